@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, and runs every test three times:
+# a normal build, an AddressSanitizer + UBSan build, and the threaded suites under ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install-deps.sh
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+
+run_suite() {
+  local dir=$1; shift
+  local label=$1; shift
+  echo "=== ${label}: configure (${dir})"
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  echo "=== ${label}: build"
+  cmake --build "$dir" -j "$jobs"
+  echo "=== ${label}: test"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" ${CTEST_ARGS:-})
+}
+
+run_suite build "normal"
+run_suite build-asan "address+undefined sanitizers" -DKX40T_SANITIZE=ON
+CTEST_ARGS="-L threads" run_suite build-tsan "thread sanitizer" -DKX40T_TSAN=ON -DKX40T_BUILD_GUI=OFF
