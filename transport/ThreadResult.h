@@ -1,0 +1,7 @@
+#pragma once
+
+enum ThreadResult {
+    ThreadResult_Ok = 1,
+    ThreadResult_Failed = 2,
+    ThreadResult_NotRunning = 6,
+};
