@@ -1,0 +1,204 @@
+#include "messages/SysexCodec.h"
+
+#include <QByteArray>
+#include <QDebug>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+constexpr int kGroupData = 7;
+constexpr int kGroupPacked = 8;
+
+bool allSevenBit(const uchar* data, int length)
+{
+    return std::all_of(data, data + length, [](uchar b) { return b < 0x80; });
+}
+
+// Unpacks whole groups; the caller has checked sizes and 7-bit bytes.
+std::vector<uchar> unpackGroups(const uchar* packed, int groups)
+{
+    std::vector<uchar> data(static_cast<size_t>(groups) * kGroupData);
+    for (int g = 0; g < groups; ++g) {
+        const uchar* in = packed + g * kGroupPacked;
+        const uchar collector = in[kGroupData];
+        for (int j = 0; j < kGroupData; ++j) {
+            const uchar top = ((collector >> (6 - j)) & 1) ? 0x80 : 0x00;
+            data[static_cast<size_t>(g * kGroupData + j)] = in[j] | top;
+        }
+    }
+    return data;
+}
+
+bool readGroups(const uchar*& cursor, int& remaining, int count, quint32* value)
+{
+    if (cursor == nullptr || value == nullptr || remaining < count)
+        return false;
+    quint32 v = 0;
+    for (int i = 0; i < count; ++i)
+        v = (v << 7) | cursor[i];
+    *value = v;
+    cursor += count;
+    remaining -= count;
+    return true;
+}
+
+} // namespace
+
+int packedSize(int dataLength)
+{
+    if (dataLength <= 0)
+        return 0;
+    return (dataLength / kGroupData + (dataLength % kGroupData != 0 ? 1 : 0)) * kGroupPacked;
+}
+
+bool pack7(const uchar* data, int length, std::vector<uchar>* out)
+{
+    if (data == nullptr || out == nullptr || length <= 0)
+        return false;
+    std::vector<uchar> packed(static_cast<size_t>(packedSize(length)), 0);
+    for (int i = 0; i < length; ++i) {
+        const int group = i / kGroupData;
+        const int j = i % kGroupData;
+        packed[static_cast<size_t>(group * kGroupPacked + j)] = data[i] & 0x7F;
+        if (data[i] & 0x80)
+            packed[static_cast<size_t>(group * kGroupPacked + kGroupData)] |= uchar(1u << (6 - j));
+    }
+    out->swap(packed);
+    return true;
+}
+
+bool unpack7(const uchar* packed, int packedLength, std::vector<uchar>* out)
+{
+    if (packed == nullptr || out == nullptr || packedLength <= 0 || packedLength % kGroupPacked != 0)
+        return false;
+    if (!allSevenBit(packed, packedLength))
+        return false;
+    *out = unpackGroups(packed, packedLength / kGroupPacked);
+    return true;
+}
+
+bool unpack7(const uchar* packed, int packedLength, int dataLength, std::vector<uchar>* out)
+{
+    if (packed == nullptr || out == nullptr || dataLength <= 0 || packedLength != packedSize(dataLength))
+        return false;
+    if (!allSevenBit(packed, packedLength))
+        return false;
+    // A short last group must carry only zeros beyond its data, so that a packing is unique.
+    const int used = dataLength % kGroupData;
+    if (used != 0) {
+        const uchar* last = packed + packedLength - kGroupPacked;
+        for (int j = used; j < kGroupData; ++j) {
+            if (last[j] != 0 || ((last[kGroupData] >> (6 - j)) & 1))
+                return false;
+        }
+    }
+    std::vector<uchar> data = unpackGroups(packed, packedLength / kGroupPacked);
+    data.resize(static_cast<size_t>(dataLength));
+    out->swap(data);
+    return true;
+}
+
+bool appendPacked(const uchar* data, int length, std::vector<uchar>& message)
+{
+    std::vector<uchar> packed;
+    if (!pack7(data, length, &packed))
+        return false;
+    message.insert(message.end(), packed.begin(), packed.end());
+    return true;
+}
+
+// <value bit 7> <value & 7F>
+void append8(quint32 value, std::vector<uchar>& message)
+{
+    value &= 0xFFu;
+    message.push_back(uchar(value >> 7));
+    message.push_back(uchar(value & 0x7F));
+}
+
+// <bits 15-14> <bits 13-7> <bits 6-0>
+void append16(quint32 value, std::vector<uchar>& message)
+{
+    value &= 0xFFFFu;
+    message.push_back(uchar(value >> 14));
+    message.push_back(uchar((value >> 7) & 0x7F));
+    message.push_back(uchar(value & 0x7F));
+}
+
+// <bits 31-28> <27-21> <20-14> <13-7> <6-0>
+void append32(quint32 value, std::vector<uchar>& message)
+{
+    message.push_back(uchar(value >> 28));
+    message.push_back(uchar((value >> 21) & 0x7F));
+    message.push_back(uchar((value >> 14) & 0x7F));
+    message.push_back(uchar((value >> 7) & 0x7F));
+    message.push_back(uchar(value & 0x7F));
+}
+
+bool read8(const uchar*& cursor, int& remaining, quint8* result)
+{
+    quint32 v = 0;
+    if (result == nullptr || !readGroups(cursor, remaining, 2, &v))
+        return false;
+    *result = quint8(v);
+    return true;
+}
+
+bool read16(const uchar*& cursor, int& remaining, quint16* result)
+{
+    quint32 v = 0;
+    if (result == nullptr || !readGroups(cursor, remaining, 3, &v))
+        return false;
+    *result = quint16(v);
+    return true;
+}
+
+bool read32(const uchar*& cursor, int& remaining, quint32* result)
+{
+    quint32 v = 0;
+    if (result == nullptr || !readGroups(cursor, remaining, 5, &v))
+        return false;
+    *result = v;
+    return true;
+}
+
+uchar checksum7(const uchar* data, int length, int first, int last)
+{
+    if (data == nullptr || first < 0 || first > last || last >= length)
+        return 0;
+    unsigned sum = 0;
+    for (int i = first; i <= last; ++i)
+        sum += data[i];
+    return uchar((0u - sum) & 0x7F);
+}
+
+uchar checksum7(const std::vector<uchar>& message, int first, int last)
+{
+    if (message.size() > static_cast<size_t>(INT_MAX))
+        return 0;
+    return checksum7(message.data(), int(message.size()), first, last);
+}
+
+void traceReceived(const uchar* data, int length)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    QByteArray line;
+    if (data != nullptr && length > 0) {
+        line.reserve(length * 3);
+        for (int i = 0; i < length; ++i) {
+            line.append(digits[data[i] >> 4]);
+            line.append(digits[data[i] & 0x0F]);
+            line.append(' ');
+        }
+    }
+    qDebug("  RX: %s", line.constData());
+}
+
+bool isParameterMessage(const uchar* data, int length)
+{
+    if (data == nullptr || length < 8)
+        return false;
+    const uchar kind = data[2] & 0xF0;
+    return (kind == 0x10 || kind == 0x30) && data[3] == 0x3E && data[4] == 0x14;
+}
