@@ -1,0 +1,8 @@
+#include "updatefile/UFCommon.h"
+
+UFCommon::UFCommon()
+    : QObject(nullptr)
+{
+}
+
+UFCommon::~UFCommon() = default;
