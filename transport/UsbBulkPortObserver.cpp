@@ -1,0 +1,73 @@
+#include "transport/UsbBulkPortObserver.h"
+
+#include "transport/MidiReceiveThread.h"
+
+#include <climits>
+
+UsbBulkPortObserver::UsbBulkPortObserver() = default;
+
+UsbBulkPortObserver::~UsbBulkPortObserver()
+{
+    delete m_receiveThread.exchange(nullptr);
+}
+
+kxcom::HRESULT UsbBulkPortObserver::QueryInterface(kxcom::REFIID iid, void** object)
+{
+    if (!object)
+        return kxcom::E_POINTER;
+    if (iid == kxcom::IID_IUnknown || iid == kxusb::IID_IUsbBulkPortObserver) {
+        AddRef();
+        *object = static_cast<kxusb::IUsbBulkPortObserver*>(this);
+        return kxcom::S_OK;
+    }
+    *object = nullptr;
+    return kxcom::E_NOINTERFACE;
+}
+
+kxcom::ULONG UsbBulkPortObserver::AddRef()
+{
+    return static_cast<kxcom::ULONG>(++m_refCount);
+}
+
+kxcom::ULONG UsbBulkPortObserver::Release()
+{
+    std::int32_t count = m_refCount.load();
+    while (count > 0 && !m_refCount.compare_exchange_weak(count, count - 1)) {
+    }
+    if (count <= 0)
+        return 0; // already gone to zero once; never count below it
+    if (count == 1) {
+        delete this;
+        return 0;
+    }
+    return static_cast<kxcom::ULONG>(count - 1);
+}
+
+kxcom::HRESULT UsbBulkPortObserver::onPortEvent(std::uint32_t, std::uint32_t code, void* param, void*)
+{
+    if (code == kxusb::kPortEventSendComplete)
+        return kxcom::S_OK;
+    if (code != kxusb::kPortEventReceived)
+        return kxcom::E_FAIL;
+    const auto* block = static_cast<const kxusb::UsbReceivedBlock*>(param);
+    MidiReceiveThread* thread = m_receiveThread.load();
+    if (!block || !block->data || !thread)
+        return kxcom::E_FAIL;
+    const int length = block->length > static_cast<std::uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(block->length);
+    thread->receiveBytes(block->data, length);
+    return kxcom::S_OK;
+}
+
+void UsbBulkPortObserver::createReceiveThread(MessageSink* sink)
+{
+    if (m_receiveThread.load())
+        return;
+    m_receiveThread.store(new MidiReceiveThread(sink));
+}
+
+void UsbBulkPortObserver::createReceiveThread(std::unique_ptr<ReceiveDispatcher> dispatcher)
+{
+    if (m_receiveThread.load())
+        return;
+    m_receiveThread.store(new MidiReceiveThread(std::move(dispatcher)));
+}
