@@ -1,0 +1,77 @@
+#include "app/InstanceActivation.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QWidget>
+
+namespace {
+const QByteArray kActivateRequest = QByteArrayLiteral("activate\n");
+} // namespace
+
+bool requestActivation(const QString& serverPath, int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverPath, QIODevice::WriteOnly);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    if (socket.write(kActivateRequest) != kActivateRequest.size())
+        return false;
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return false;
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(timeoutMs);
+    return true;
+}
+
+void restoreOrRaise(QWidget* window)
+{
+    if (!window)
+        return;
+    if (window->isMinimized()) {
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->show();
+        return;
+    }
+    window->raise();
+    window->activateWindow();
+}
+
+ActivationServer::ActivationServer(QObject* parent)
+    : QObject(parent)
+    , server(new QLocalServer(this))
+{
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(server, &QLocalServer::newConnection, this, &ActivationServer::onNewConnection);
+}
+
+ActivationServer::~ActivationServer() = default;
+
+bool ActivationServer::listen(const QString& serverPath)
+{
+    QLocalServer::removeServer(serverPath);
+    return server->listen(serverPath);
+}
+
+void ActivationServer::setWindow(QWidget* target)
+{
+    window = target;
+}
+
+void ActivationServer::onNewConnection()
+{
+    while (QLocalSocket* socket = server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            // Only the one fixed request is understood; anything else closes the connection.
+            if (socket->bytesAvailable() < kActivateRequest.size())
+                return;
+            const QByteArray request = socket->read(kActivateRequest.size());
+            socket->disconnectFromServer();
+            if (request != kActivateRequest)
+                return;
+            restoreOrRaise(window);
+            emit activationRequested();
+        });
+    }
+}

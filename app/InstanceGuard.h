@@ -1,0 +1,46 @@
+#pragma once
+// One running copy per executable file. The mark is a lock file in the user's runtime
+// directory, named by a hash of the instance name, held for the life of the process.
+
+#include <QString>
+
+#include <memory>
+
+class QLockFile;
+
+// The running executable's full path, read without an application object.
+QString runningExecutablePath();
+
+// The instance name: the path cut to 254 characters, lower-cased, every backslash removed.
+// The whole path takes part, so copies in different folders do not block each other.
+QString instanceNameFromPath(const QString& path);
+
+// A file-name-safe key for the instance name, shared by the lock and the activation socket.
+QString instanceKey(const QString& instanceName);
+
+// Directory for the lock and socket: $XDG_RUNTIME_DIR when it exists, else the temp dir.
+QString instanceRuntimeDir();
+
+class InstanceGuard {
+public:
+    enum class Result {
+        FirstCopy,      // the lock is ours until this object dies
+        AlreadyRunning, // another live process holds it
+        Unavailable,    // the lock could not be made; run without the guard
+    };
+
+    explicit InstanceGuard(const QString& instanceName);
+    ~InstanceGuard();
+    InstanceGuard(const InstanceGuard&) = delete;
+    InstanceGuard& operator=(const InstanceGuard&) = delete;
+
+    Result acquire();
+    QString lockFilePath() const { return lockPath; }
+    // Where the first copy listens for activation requests.
+    QString activationServerPath() const { return serverPath; }
+
+private:
+    QString lockPath;
+    QString serverPath;
+    std::unique_ptr<QLockFile> lock;
+};

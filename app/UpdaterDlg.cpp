@@ -1,0 +1,277 @@
+#include "app/UpdaterDlg.h"
+
+#include "app/UserTexts.h"
+#include "engine/CommandManager.h"
+#include "messages/CommandIds.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFont>
+#include <QIcon>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+const char* const kUpdateFilePath = ":/upd_mini_boot_main.bin";
+const char* const kIconPath = ":/icon.png";
+
+// True while the "latest firmware" box is open, so it is never shown twice.
+bool latestInstalledShown = false;
+
+QString message(int index)
+{
+    return QString::fromUtf8(messageTable[index]);
+}
+
+} // namespace
+
+UpdaterDlg::UpdaterDlg(bool autoStartOption)
+    : QDialog(nullptr)
+    , autoStart(autoStartOption)
+    , updateFilePath(QString::fromLatin1(kUpdateFilePath))
+{
+    setWindowIcon(QIcon(QString::fromLatin1(kIconPath)));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+    form.buildForm(this);
+    setWindowTitle(QString::fromUtf8(windowTitleText));
+    QFont bold = form.label_ver1_2->font();
+    bold.setWeight(QFont::Bold);
+    form.label_ver1_2->setFont(bold);
+    form.label_ver2_2->setFont(bold);
+    form.label_ver3_2->setFont(bold);
+
+    commandManager = new CommandManager(this);
+
+    connect(commandManager, &CommandManager::commandDone, this, &UpdaterDlg::slotCommandDone);
+    connect(form.pushButton_start, &QPushButton::clicked, this, &UpdaterDlg::slotStartBtnClicked);
+    connect(commandManager, &CommandManager::progressValueChanged, this,
+            &UpdaterDlg::slotProgressChanged);
+    connect(commandManager, &CommandManager::commandRequest, this, &UpdaterDlg::slotCommandRequest);
+    connect(form.aboutButton, &QPushButton::clicked, this, &UpdaterDlg::slotAboutBtnClicked);
+
+    form.label_ver1->setVisible(false);
+    form.label_ver2->setVisible(false);
+    form.label_ver3->setVisible(false);
+    form.pushButton_start->setEnabled(false);
+    form.label_status->setText(QString());
+    form.progressBar->setValue(0);
+
+    // Runs once the modal loop is running.
+    QTimer::singleShot(1, this, &UpdaterDlg::slotStartTask);
+}
+
+UpdaterDlg::~UpdaterDlg()
+{
+    delete commandManager;
+    commandManager = nullptr;
+}
+
+void UpdaterDlg::setUpdateFilePathForTesting(const QString& path)
+{
+    updateFilePath = path;
+}
+
+void UpdaterDlg::showWarning(int messageIndex)
+{
+    QMessageBox::warning(this, tr(windowTitleText), message(messageIndex), QMessageBox::Ok,
+                         QMessageBox::NoButton);
+}
+
+void UpdaterDlg::slotStartTask()
+{
+    if (commandManager->loadUpdateFile(updateFilePath)) {
+        commandManager->startTask(eTask_ReadVersion);
+        return;
+    }
+    showWarning(15);
+    close();
+}
+
+void UpdaterDlg::slotStartBtnClicked()
+{
+    commandManager->startTask(eTask_Update);
+    form.pushButton_start->setEnabled(false);
+    updating = true;
+}
+
+void UpdaterDlg::slotProgressChanged(int value)
+{
+    form.progressBar->setValue(value);
+}
+
+void UpdaterDlg::slotCommandRequest(int cmdId)
+{
+    switch (cmdId) {
+    case eCmd_UpdateModeEntry:
+        form.label_status->setText(message(6));
+        form.progressBar->setRange(0, 0);
+        break;
+    case eCmd_MetaDataTransmit:
+        // A maximum of 0 marks a range not yet set in this run; later areas keep it.
+        if (form.progressBar->maximum() == 0) {
+            form.progressBar->setRange(0, commandManager->progressTotal());
+            form.progressBar->setValue(0);
+        }
+        form.label_status->setText(message(8));
+        updateVersionLabels(commandManager->currentArea() - 1);
+        startBlink();
+        break;
+    case eCmd_Restart:
+        form.label_status->setText(message(7));
+        form.progressBar->setRange(0, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void UpdaterDlg::slotCommandDone(bool error, int reqId, int* result)
+{
+    switch (reqId) {
+    case eCmd_PortSearch:
+        if (commandManager->currentTask() != eTask_ReadVersion) {
+            if (error)
+                onUpdateError(reqId, result);
+            return;
+        }
+        if (!error) {
+            qDebug("<--- notify -- eCmd_PortSearch");
+            return;
+        }
+        qDebug("         --- NG");
+        showWarning(commandManager->isDriverAvailable() ? 0 : 1);
+        updating = false;
+        close();
+        return;
+    case eCmd_VersionNumber:
+        if (error) {
+            qDebug("         --- NG");
+            resetVersionLabels(true);
+            onUpdateError(reqId, result);
+            return;
+        }
+        qDebug("<--- notify -- eCmd_VersionNumber");
+        onVersionRead();
+        return;
+    case eCmd_ChecksumNotify:
+        if (error) {
+            onUpdateError(eCmd_ChecksumNotify, result);
+            return;
+        }
+        qDebug("<--- notify -- eCmd_ChecksumNotify");
+        form.label_status->setText(message(5));
+        stopBlink();
+        updateVersionLabels(commandManager->currentArea());
+        commandManager->startTask(eTask_Restart);
+        return;
+    case eCmd_ModelName:
+    case eCmd_MetaDataTransmit:
+    case eCmd_UpdateAreaSetting:
+    case eCmd_UpdateDataTransmit:
+    case eCmd_UpdateAreaStatus:
+    case eCmd_SectorEraseAndUpdate:
+    case eCmd_CompoundMetaDataTransmit:
+    case eCmd_SectorErase:
+    case eCmd_SectorUpdate:
+        if (error)
+            onUpdateError(reqId, result);
+        return;
+    default:
+        // Update-mode entry and restart failures surface through the steps that follow them.
+        return;
+    }
+}
+
+void UpdaterDlg::onVersionRead()
+{
+    const int task = commandManager->currentTask();
+    if (task == eTask_Restart) {
+        form.label_status->setText(message(13));
+        form.progressBar->setRange(0, 1);
+        form.progressBar->setValue(1);
+        setResult(QDialog::Accepted);
+        updating = false;
+        commandManager->clearUpdateFile();
+        form.pushButton_start->setText(QStringLiteral("Close"));
+        disconnect(form.pushButton_start, &QPushButton::clicked, this, nullptr);
+        connect(form.pushButton_start, &QPushButton::clicked, this, &QWidget::close);
+    } else {
+        form.label_status->setText(QString());
+        // An empty bar, not the busy indicator; maximum 0 lets the update set its range.
+        form.progressBar->setRange(-1, 0);
+        form.progressBar->setValue(-1);
+    }
+
+    resetVersionLabels(false);
+
+    if (task == eTask_ReadVersion) {
+        commandManager->selectAreasToUpdate();
+        resetVersionLabels(false);
+        if (!commandManager->hasAreasToUpdate()) {
+            if (latestInstalledShown)
+                return;
+            latestInstalledShown = true;
+            showWarning(2);
+            latestInstalledShown = false;
+            updating = false;
+            close();
+            return;
+        }
+    }
+
+    if (autoStart) {
+        QTimer::singleShot(200, this, &UpdaterDlg::slotStartBtnClicked);
+        autoStart = false;
+        return;
+    }
+
+    if (task != eTask_Update) {
+        form.pushButton_start->setEnabled(true);
+        form.pushButton_start->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void UpdaterDlg::onUpdateError(int /*reqId*/, int* result)
+{
+    stopBlink();
+    clearProgressSuffixes();
+    form.label_status->clear();
+    form.progressBar->setRange(0, 1);
+    form.progressBar->setValue(0);
+
+    showWarning(4);
+
+    updating = false;
+    if (result)
+        *result = 0;
+    QApplication::closeAllWindows();
+}
+
+void UpdaterDlg::closeEvent(QCloseEvent* event)
+{
+    if (updating) {
+        showWarning(14);
+        // The update may have finished while the box was open; then the close goes ahead.
+        if (updating) {
+            event->ignore();
+            return;
+        }
+    }
+    // Not the base handler: it would reject and so overwrite the result code.
+    event->accept();
+}
+
+void UpdaterDlg::reject()
+{
+    if (updating) {
+        showWarning(14);
+        if (updating)
+            return;
+    }
+    QDialog::reject();
+}

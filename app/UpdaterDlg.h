@@ -1,0 +1,60 @@
+#pragma once
+// The updater's only window. It owns the command manager, starts its tasks in turn (read the
+// device's versions, update, restart) and turns the engine's signals into status text,
+// progress, area rows and message boxes. Closing is refused while an update runs.
+
+#include "app/UpdaterDlgForm.h"
+
+#include <QDialog>
+#include <QString>
+
+class CommandManager;
+class QCloseEvent;
+class QTimer;
+
+class UpdaterDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit UpdaterDlg(bool autoStart);
+    ~UpdaterDlg() override;
+
+    void reject() override;
+
+    // Tests only: load this image instead of the embedded one. Call before the event loop runs.
+    void setUpdateFilePathForTesting(const QString& path);
+    // Tests only: the engine, owned by the dialog.
+    CommandManager* commandManagerForTesting() const { return commandManager; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // Ends the run after a failed command: message 4, then every window closes.
+    virtual void onUpdateError(int reqId, int* result);
+
+protected slots:
+    void slotStartBtnClicked();
+    void slotAboutBtnClicked();
+    void slotCommandDone(bool error, int reqId, int* result);
+    void slotStartTask();
+    void slotProgressChanged(int value);
+    void slotCommandRequest(int cmdId);
+    void blink();
+
+private:
+    // Area rows and blinking (UpdaterDlgRows.cpp).
+    void updateVersionLabels(int index);
+    void resetVersionLabels(bool blank);
+    void clearProgressSuffixes();
+    void showValueLabels();
+    void startBlink();
+    void stopBlink();
+
+    void showWarning(int messageIndex);
+    void onVersionRead();
+
+    UpdaterDlgForm form;
+    CommandManager* commandManager = nullptr; // child, deleted explicitly by the destructor
+    QTimer* blinkTimer = nullptr;             // child while blinking, else null
+    bool updating = false;
+    bool autoStart = false;
+    QString updateFilePath;
+};
