@@ -17,7 +17,8 @@ struct VersionRecord {
 // byte in *status when the reply has its exact expected length and leaves *status alone when it
 // has not; the eCmd_VersionNumber decoder always refills *versions (N = (length - 10) / 16
 // records, none below 26 bytes), whatever the status. *wellFormed, when given, tells whether the
-// reply had its expected form, so a caller can tell a rejected reply from an OK one.
+// reply had its expected form (for the version reply: at least one record), so a caller can tell
+// a rejected reply from an OK one.
 bool decodeReply(int cmdId, const uchar* data, int length, quint8* status,
                  QList<VersionRecord>* versions, bool* wellFormed = nullptr);
 
