@@ -33,6 +33,8 @@ public:
     // more, and the queue is drained now.
     void transferCompleted();
 
+    // Held around several sends that must leave together: the drain waits for it.
+    CriticalSection& queueLock() { return m_queueLock; }
     // Queued bytes not yet handed to the port.
     int pendingBytes();
     bool isTransferOutstanding();

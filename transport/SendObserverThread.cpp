@@ -44,12 +44,13 @@ kxcom::HRESULT SendObserverThread::onPortEvent(std::uint32_t, std::uint32_t code
     // extra is the transfer buffer given to send as its context.
     if (param && extra)
         kxcom::CoTaskMemFree(extra);
+    m_completionReported.store(true);
     wake();
     return kxcom::S_OK;
 }
 
 void SendObserverThread::execute()
 {
-    if (m_outThread)
+    if (m_outThread && m_completionReported.exchange(false))
         m_outThread->transferCompleted();
 }

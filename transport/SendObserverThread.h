@@ -32,4 +32,6 @@ protected:
 private:
     OutThread* const m_outThread; // not owned
     std::atomic<std::int32_t> m_refCount{1};
+    // Set by a completion; the thread's first run at start must not pass for one.
+    std::atomic<bool> m_completionReported{false};
 };
