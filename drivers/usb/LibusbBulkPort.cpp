@@ -1,0 +1,51 @@
+#include "drivers/usb/LibusbBulkPort.h"
+
+namespace kxlibusb {
+
+LibusbBulkPort::LibusbBulkPort(std::shared_ptr<BulkPortCore> core)
+    : m_core(std::move(core))
+{
+}
+
+LibusbBulkPort::~LibusbBulkPort()
+{
+    m_core->close();
+}
+
+kxcom::HRESULT LibusbBulkPort::QueryInterface(kxcom::REFIID iid, void** object)
+{
+    if (!object)
+        return kxcom::E_POINTER;
+    if (iid == kxcom::IID_IUnknown || iid == kxusb::IID_IUsbBulkPort) {
+        AddRef();
+        *object = static_cast<kxusb::IUsbBulkPort*>(this);
+        return kxcom::S_OK;
+    }
+    *object = nullptr;
+    return kxcom::E_NOINTERFACE;
+}
+
+kxcom::ULONG LibusbBulkPort::AddRef()
+{
+    return m_refs.increment();
+}
+
+kxcom::ULONG LibusbBulkPort::Release()
+{
+    const kxcom::ULONG left = m_refs.decrement();
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+kxcom::HRESULT LibusbBulkPort::setObserver(std::uint32_t code, kxusb::IUsbBulkPortObserver* observer)
+{
+    return m_core->setObserver(code, observer);
+}
+
+kxcom::HRESULT LibusbBulkPort::send(std::uint32_t mode, std::uint32_t length, void* data, void* context)
+{
+    return m_core->send(mode, length, data, context);
+}
+
+} // namespace kxlibusb

@@ -1,0 +1,185 @@
+#include "drivers/usb/LibusbDeviceManager.h"
+
+#include "drivers/usb/DeviceRecord.h"
+#include "drivers/usb/LibusbDevice.h"
+#include "drivers/usb/OpenDevice.h"
+#include "drivers/usb/UsbErrors.h"
+#include "drivers/usb/UsbQuirks.h"
+
+#include <QDebug>
+
+namespace kxlibusb {
+
+namespace {
+
+DeviceRecordInfo recordInfo(libusb_device* device, const libusb_device_descriptor& d)
+{
+    DeviceRecordInfo info;
+    info.vendorId = d.idVendor;
+    info.productId = d.idProduct;
+    info.busNumber = libusb_get_bus_number(device);
+    info.deviceAddress = libusb_get_device_address(device);
+    info.portNumber = libusb_get_port_number(device);
+    info.speed = static_cast<std::uint8_t>(libusb_get_device_speed(device));
+    const int depth = libusb_get_port_numbers(device, info.portPath.data(), kMaxPortPath);
+    info.portPathLength = static_cast<std::uint8_t>(depth > 0 ? depth : 0);
+    info.bcdUsb = d.bcdUSB;
+    info.bcdDevice = d.bcdDevice;
+    info.deviceClass = d.bDeviceClass;
+    info.deviceSubClass = d.bDeviceSubClass;
+    info.deviceProtocol = d.bDeviceProtocol;
+    info.maxPacketSize0 = d.bMaxPacketSize0;
+    info.configurationCount = d.bNumConfigurations;
+    return info;
+}
+
+QString deviceName(libusb_device* device, const libusb_device_descriptor& d)
+{
+    return QStringLiteral("USB device %1:%2 on bus %3 address %4")
+        .arg(d.idVendor, 4, 16, QLatin1Char('0'))
+        .arg(d.idProduct, 4, 16, QLatin1Char('0'))
+        .arg(libusb_get_bus_number(device))
+        .arg(libusb_get_device_address(device));
+}
+
+} // namespace
+
+kxcom::HRESULT LibusbDeviceManager::create(kxcom::REFIID iid, void** object)
+{
+    if (!object)
+        return kxcom::E_POINTER;
+    *object = nullptr;
+    QString error;
+    std::shared_ptr<LibusbContext> context = LibusbContext::create(&error);
+    if (!context) {
+        qWarning("USB driver: %s", qPrintable(error));
+        return kxcom::E_FAIL;
+    }
+    auto* manager = new LibusbDeviceManager(std::move(context));
+    const kxcom::HRESULT hr = manager->QueryInterface(iid, object);
+    manager->Release();
+    return hr;
+}
+
+LibusbDeviceManager::LibusbDeviceManager(std::shared_ptr<LibusbContext> context)
+    : m_context(std::move(context))
+{
+}
+
+LibusbDeviceManager::~LibusbDeviceManager()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    forgetDevicesLocked();
+}
+
+void LibusbDeviceManager::forgetDevicesLocked()
+{
+    for (libusb_device* d : m_devices)
+        libusb_unref_device(d);
+    m_devices.clear();
+}
+
+kxcom::HRESULT LibusbDeviceManager::QueryInterface(kxcom::REFIID iid, void** object)
+{
+    if (!object)
+        return kxcom::E_POINTER;
+    if (iid == kxcom::IID_IUnknown || iid == kxusb::IID_IUsbDeviceManager) {
+        AddRef();
+        *object = static_cast<kxusb::IUsbDeviceManager*>(this);
+        return kxcom::S_OK;
+    }
+    *object = nullptr;
+    return kxcom::E_NOINTERFACE;
+}
+
+kxcom::ULONG LibusbDeviceManager::AddRef()
+{
+    return m_refs.increment();
+}
+
+kxcom::ULONG LibusbDeviceManager::Release()
+{
+    const kxcom::ULONG left = m_refs.decrement();
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+kxcom::HRESULT LibusbDeviceManager::enumDevices(kxusb::UsbDeviceList* list)
+{
+    if (!list)
+        return kxcom::E_POINTER;
+    list->count = 0;
+    list->records = nullptr;
+
+    libusb_device** devices = nullptr;
+    const ssize_t found = libusb_get_device_list(m_context->get(), &devices);
+    if (found < 0) {
+        qWarning("USB driver: cannot list USB devices: %s", qPrintable(libusbErrorText(static_cast<int>(found))));
+        return hresultFromLibusb(static_cast<int>(found));
+    }
+    const std::size_t count = static_cast<std::size_t>(found);
+    std::uint8_t* records = nullptr;
+    if (count > 0) {
+        records = static_cast<std::uint8_t*>(kxcom::CoTaskMemAlloc(count * kxusb::kUsbDeviceRecordSize));
+        if (!records) {
+            libusb_free_device_list(devices, 1);
+            return kxcom::E_OUTOFMEMORY;
+        }
+    }
+
+    std::vector<libusb_device*> kept;
+    kept.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        libusb_device_descriptor descriptor{};
+        // Cannot fail with current libusb; a device that does is listed with zero ids.
+        libusb_get_device_descriptor(devices[i], &descriptor);
+        writeDeviceRecord(records + i * kxusb::kUsbDeviceRecordSize, recordInfo(devices[i], descriptor));
+        kept.push_back(libusb_ref_device(devices[i]));
+    }
+    libusb_free_device_list(devices, 1);
+
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        forgetDevicesLocked();
+        m_devices = std::move(kept);
+    }
+    list->count = static_cast<std::uint32_t>(count);
+    list->records = records;
+    return kxcom::S_OK;
+}
+
+kxcom::HRESULT LibusbDeviceManager::getDevice(std::uint32_t index, kxusb::IUsbDevice** device)
+{
+    if (!device)
+        return kxcom::E_POINTER;
+    *device = nullptr;
+
+    libusb_device* usbDevice = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (index >= m_devices.size())
+            return kxcom::E_INVALIDARG;
+        usbDevice = libusb_ref_device(m_devices[index]);
+    }
+
+    libusb_device_descriptor descriptor{};
+    libusb_get_device_descriptor(usbDevice, &descriptor);
+    const QString name = deviceName(usbDevice, descriptor);
+    libusb_device_handle* handle = nullptr;
+    const int r = libusb_open(usbDevice, &handle);
+    libusb_unref_device(usbDevice); // an open handle holds its own reference
+    if (r < 0) {
+        if (r == LIBUSB_ERROR_ACCESS)
+            qWarning("USB driver: no permission to open %s; a udev rule must grant access to its device node"
+                     " (or run as root)", qPrintable(name));
+        else
+            qWarning("USB driver: cannot open %s: %s", qPrintable(name), qPrintable(libusbErrorText(r)));
+        return hresultFromLibusb(r);
+    }
+    auto open = std::make_shared<OpenDevice>(m_context, handle, name);
+    *device = new LibusbDevice(std::move(open), usbQuirksFor(descriptor.idVendor, descriptor.idProduct));
+    return kxcom::S_OK;
+}
+
+} // namespace kxlibusb
