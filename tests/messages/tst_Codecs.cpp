@@ -95,11 +95,11 @@ void TestCodecs::requests_data()
     QTest::newRow("area setting: sector 5, 8192 bytes, checksum BC") << false << int(eCmd_UpdateAreaSetting)
         << QByteArray("00 00 05 00 00 00 40 00 01 3C")
         << QByteArray("F0 id 30 3E 14 00 70 03 00 00 05 00 00 00 40 00 01 3C F7");
-    QTest::newRow("sector erase and update") << false << int(eCmd_SectorEraseAndUpdate) << QByteArray("00 00 13")
+    QTest::newRow("sector erase and update, 12 bytes") << false << int(eCmd_SectorEraseAndUpdate) << QByteArray("00 00 13")
                                              << QByteArray("F0 id 30 3E 14 00 70 07 00 00 13 F7");
-    QTest::newRow("sector erase") << false << int(eCmd_SectorErase) << QByteArray("00 00 04")
+    QTest::newRow("sector erase, 12 bytes") << false << int(eCmd_SectorErase) << QByteArray("00 00 04")
                                   << QByteArray("F0 id 30 3E 14 00 70 05 00 00 04 F7");
-    QTest::newRow("sector update") << false << int(eCmd_SectorUpdate) << QByteArray("00 00 04")
+    QTest::newRow("sector update, 12 bytes") << false << int(eCmd_SectorUpdate) << QByteArray("00 00 04")
                                    << QByteArray("F0 id 30 3E 14 00 70 06 00 00 04 F7");
     QTest::newRow("checksum notification 5A, sent as a change") << false << int(eCmd_ChecksumNotify)
         << QByteArray("00 00 5A") << QByteArray("F0 id 10 3E 14 00 70 08 00 00 5A F7");
