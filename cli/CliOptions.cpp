@@ -1,0 +1,95 @@
+#include "cli/CliOptions.h"
+
+#include "app/UserTexts.h"
+#include "drivers/DriverSelection.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+ParseResult parseCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("%1: writes the embedded firmware to a connected KX40T when any area differs,\n"
+                       "restarts it and reports the new versions.\n\n"
+                       "Exit codes: 0 the device runs the image's firmware; 1 the update failed;\n"
+                       "2 interface or driver not found; 3 update data corrupted;\n"
+                       "10 an update is available (--check); 64 usage error.")
+            .arg(QLatin1String(windowTitleText)));
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Show this help and exit."));
+    const QCommandLineOption versionOption(QStringLiteral("version"),
+                                           QStringLiteral("Print the version and exit."));
+    const QCommandLineOption checkOption(
+        QStringLiteral("check"),
+        QStringLiteral("Only read and report the versions: exit 0 when current, 10 when an update is available."));
+    const QCommandLineOption driverOption(QStringLiteral("driver"),
+                                          QStringLiteral("USB driver to use: usb, sim or none (overrides KX40T_DRIVER)."),
+                                          QStringLiteral("name"));
+    const QCommandLineOption traceOption(QStringLiteral("trace"),
+                                         QStringLiteral("Show the engine's debug trace on standard error."));
+    const QCommandLineOption jsonOption(QStringLiteral("json"),
+                                        QStringLiteral("Print one JSON object per line for each event instead of text."));
+    // For tests only: load another update file (the damaged-image path cannot be reached otherwise).
+    QCommandLineOption imageOption(QStringLiteral("image"), QStringLiteral("Update file to load (tests only)."),
+                                   QStringLiteral("file"));
+    imageOption.setFlags(QCommandLineOption::HiddenFromHelp);
+
+    parser.addOption(helpOption);
+    parser.addOption(versionOption);
+    parser.addOption(checkOption);
+    parser.addOption(driverOption);
+    parser.addOption(traceOption);
+    parser.addOption(jsonOption);
+    parser.addOption(imageOption);
+
+    ParseResult result;
+    if (!parser.parse(arguments)) {
+        result.text = parser.errorText();
+        return result;
+    }
+    if (parser.isSet(helpOption)) {
+        result.outcome = ParseOutcome::Help;
+        result.text = parser.helpText();
+        return result;
+    }
+    if (parser.isSet(versionOption)) {
+        result.outcome = ParseOutcome::Version;
+        result.text = QLatin1String(versionText);
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        result.text = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
+        return result;
+    }
+    // Repeating an option with a value is most likely a mistake in a script; refuse it.
+    for (const QCommandLineOption* option : {&driverOption, static_cast<const QCommandLineOption*>(&imageOption)}) {
+        if (parser.values(*option).size() > 1) {
+            result.text = QStringLiteral("Option '%1' given more than once.").arg(option->names().constLast());
+            return result;
+        }
+    }
+
+    CliOptions& options = result.options;
+    options.check = parser.isSet(checkOption);
+    options.trace = parser.isSet(traceOption);
+    options.json = parser.isSet(jsonOption);
+    if (parser.isSet(driverOption)) {
+        options.driver = parser.value(driverOption);
+        bool known = false;
+        parseDriverChoice(options.driver, &known);
+        if (!known) {
+            result.text = QStringLiteral("Unknown driver '%1' (expected usb, sim or none).").arg(options.driver);
+            return result;
+        }
+    }
+    options.imagePath = parser.isSet(imageOption) ? parser.value(imageOption) : QLatin1String(embeddedImagePath);
+    if (options.imagePath.isEmpty()) {
+        result.text = QStringLiteral("Option 'image' needs a file name.");
+        return result;
+    }
+    result.outcome = ParseOutcome::Run;
+    return result;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Command-line options of kx40t-update.
+
+#include <QString>
+#include <QStringList>
+
+struct CliOptions {
+    bool check = false;   // read and report only
+    bool trace = false;   // engine trace on standard error
+    bool json = false;    // one JSON object per event on standard output
+    QString driver;       // overrides KX40T_DRIVER when not empty
+    QString imagePath;    // the update file to load; the embedded image unless a test overrides it
+};
+
+enum class ParseOutcome { Run, Help, Version, Error };
+
+struct ParseResult {
+    ParseOutcome outcome = ParseOutcome::Error;
+    CliOptions options;
+    QString text;  // help text, version text or error message, by outcome
+};
+
+// The embedded update image.
+inline constexpr const char embeddedImagePath[] = ":/upd_mini_boot_main.bin";
+
+// Parses the whole argument list (arguments[0] is the program).
+ParseResult parseCommandLine(const QStringList& arguments);

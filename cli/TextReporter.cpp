@@ -1,0 +1,103 @@
+#include "cli/TextReporter.h"
+
+#include "app/UserTexts.h"
+#include "cli/ExitCode.h"
+#include "cli/ProgressFormat.h"
+
+#include <algorithm>
+
+TextReporter::TextReporter(std::FILE* o, std::FILE* e, bool t)
+    : out(o)
+    , err(e)
+    , terminal(t)
+{
+}
+
+void TextReporter::line(std::FILE* stream, const QString& text)
+{
+    endProgressLine();
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fprintf(stream, "%s\n", bytes.constData());
+    std::fflush(stream);
+}
+
+void TextReporter::endProgressLine()
+{
+    if (!progressLineOpen)
+        return;
+    progressLineOpen = false;
+    std::fputc('\n', out);
+    std::fflush(out);
+}
+
+void TextReporter::versions(VersionStage stage, const QList<AreaRow>& rows)
+{
+    const QString none = QStringLiteral("-");
+    int width = 4;
+    for (const AreaRow& row : rows)
+        width = std::max(width, int(row.area.size()));
+    int deviceWidth = 6;
+    for (const AreaRow& row : rows)
+        deviceWidth = std::max(deviceWidth, int(row.deviceVersion.size()));
+
+    line(out, stage == VersionStage::Device ? QStringLiteral("Firmware versions:")
+                                            : QStringLiteral("Firmware versions after the update:"));
+    line(out, QStringLiteral("  %1  %2  %3")
+                  .arg(QStringLiteral("Area"), -width)
+                  .arg(QStringLiteral("Device"), -deviceWidth)
+                  .arg(QStringLiteral("Image")));
+    for (const AreaRow& row : rows) {
+        QString text = QStringLiteral("  %1  %2  %3")
+                           .arg(row.area, -width)
+                           .arg(row.reported ? row.deviceVersion : none, -deviceWidth)
+                           .arg(row.inImage ? row.imageVersion : none);
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+        if (stage == VersionStage::Device && row.toWrite)
+            text += QLatin1String(messageTable[9]);  // " to be updated."
+        line(out, text);
+    }
+}
+
+void TextReporter::status(const QString& text)
+{
+    line(out, text);
+}
+
+void TextReporter::areaState(const QString& area, AreaState state)
+{
+    line(out, area + QLatin1String(messageTable[state == AreaState::Updating ? 10 : 11]));
+}
+
+void TextReporter::progress(const ProgressSample& sample)
+{
+    if (!terminal)
+        return;
+    const QByteArray bytes = terminalProgressLine(sample).toLocal8Bit();
+    // Back to the line start, rewrite it and clear what a longer earlier line left.
+    std::fprintf(out, "\r%s\x1b[K", bytes.constData());
+    std::fflush(out);
+    progressLineOpen = true;
+}
+
+void TextReporter::sectorWritten(const ProgressSample& sample)
+{
+    if (terminal)
+        progress(sample);
+    else
+        line(out, sectorWrittenLine(sample));
+}
+
+void TextReporter::notice(const QString& text)
+{
+    line(err, text);
+}
+
+void TextReporter::result(const Outcome& outcome)
+{
+    const bool good = outcome.exitCode == ExitCode::Ok || outcome.exitCode == ExitCode::UpdateAvailable;
+    if (!outcome.message.isEmpty())
+        line(good ? out : err, outcome.message);
+    if (!outcome.detail.isEmpty())
+        line(good ? out : err, QStringLiteral("kx40t-update: ") + outcome.detail);
+}

@@ -1,0 +1,28 @@
+#include "cli/TraceOutput.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdio>
+
+namespace {
+
+bool traceShown = false;  // written once before the event loop starts, read only afterwards
+
+void writeMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if ((type == QtDebugMsg || type == QtInfoMsg) && !traceShown)
+        return;
+    const QByteArray text = message.toLocal8Bit();
+    std::fprintf(stderr, "%s\n", text.constData());
+    std::fflush(stderr);
+}
+
+} // namespace
+
+void installTraceOutput(bool showTrace)
+{
+    traceShown = showTrace;
+    qInstallMessageHandler(writeMessage);
+}

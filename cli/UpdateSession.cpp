@@ -1,0 +1,366 @@
+#include "cli/UpdateSession.h"
+
+#include "app/UserTexts.h"
+#include "engine/CommandManager.h"
+#include "messages/CommandIds.h"
+#include "updatefile/UFAreaData.h"
+#include "updatefile/UFSector.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+QString message(int index)
+{
+    return QString::fromLatin1(messageTable[index]);
+}
+
+// Names the failed step for the operator; the window shows only message 4.
+QString commandName(int cmdId)
+{
+    switch (cmdId) {
+    case eCmd_VersionNumber: return QStringLiteral("version read");
+    case eCmd_UpdateModeEntry: return QStringLiteral("update mode entry");
+    case eCmd_PortSearch: return QStringLiteral("port search");
+    case eCmd_ModelName: return QStringLiteral("model name request");
+    case eCmd_MetaDataTransmit: return QStringLiteral("area header transfer");
+    case eCmd_UpdateAreaSetting: return QStringLiteral("sector settings");
+    case eCmd_UpdateDataTransmit: return QStringLiteral("data block transfer");
+    case eCmd_UpdateAreaStatus: return QStringLiteral("sector status");
+    case eCmd_SectorEraseAndUpdate: return QStringLiteral("sector erase and write");
+    case eCmd_ChecksumNotify: return QStringLiteral("area checksum");
+    case eCmd_Restart: return QStringLiteral("restart");
+    case eCmd_CompoundMetaDataTransmit: return QStringLiteral("compound area header transfer");
+    case eCmd_SectorErase: return QStringLiteral("sector erase");
+    case eCmd_SectorUpdate: return QStringLiteral("sector write");
+    default: return QStringLiteral("command %1").arg(cmdId);
+    }
+}
+
+bool sameVersion(const QString& a, const QString& b)
+{
+    int aMajor = 0, aMinor = 0, bMajor = 0, bMinor = 0;
+    if (CommandManager::parseVersion(a, &aMajor, &aMinor) && CommandManager::parseVersion(b, &bMajor, &bMinor))
+        return aMajor == bMajor && aMinor == bMinor;
+    return !a.trimmed().isEmpty() && a.trimmed() == b.trimmed();
+}
+
+} // namespace
+
+UpdateSession::UpdateSession(const CliOptions& opts, Reporter& out, QObject* parent)
+    : QObject(parent)
+    , options(opts)
+    , reporter(out)
+    , engine(std::make_unique<CommandManager>())
+{
+    connect(engine.get(), &CommandManager::commandRequest, this, &UpdateSession::onCommandRequest);
+    connect(engine.get(), &CommandManager::updateDataTransmitted, this, &UpdateSession::onDataTransmitted);
+    connect(engine.get(), &CommandManager::progressValueChanged, this, &UpdateSession::onProgressChanged);
+    connect(engine.get(), &CommandManager::commandDone, this, &UpdateSession::onCommandDone);
+}
+
+UpdateSession::~UpdateSession() = default;
+
+void UpdateSession::start()
+{
+    if (running || !engine)
+        return;
+    running = true;
+    // The whole image is checked before the device is touched.
+    if (!engine->loadUpdateFile(options.imagePath)) {
+        finish({ExitCode::ImageDamaged, QStringLiteral("damaged"), message(15),
+                options.imagePath == QLatin1String(embeddedImagePath)
+                    ? QString()
+                    : QStringLiteral("cannot load %1").arg(options.imagePath)});
+        return;
+    }
+    engine->startTask(eTask_ReadVersion);
+}
+
+void UpdateSession::interrupt(int signo)
+{
+    if (!running)
+        return;
+    if (updating) {
+        // A half-written interface must be finished and restarted by the updater.
+        reporter.notice(message(14));
+        return;
+    }
+    finish({ExitCode::interruptedBy(signo), QStringLiteral("interrupted"), QString(),
+            QStringLiteral("interrupted by signal %1").arg(signo)});
+}
+
+void UpdateSession::setStatus(const QString& text)
+{
+    if (text == lastStatus)
+        return;
+    lastStatus = text;
+    reporter.status(text);
+}
+
+void UpdateSession::onCommandRequest(int cmdId)
+{
+    if (!running)
+        return;
+    switch (cmdId) {
+    case eCmd_UpdateModeEntry:
+        setStatus(message(6));
+        break;
+    case eCmd_MetaDataTransmit:
+        setStatus(message(8));
+        reportAreaStart();
+        break;
+    case eCmd_UpdateDataTransmit:
+        if (!transferClock.isValid())
+            transferClock.start();
+        break;
+    case eCmd_Restart:
+        setStatus(message(7));
+        break;
+    default:
+        break;
+    }
+}
+
+void UpdateSession::reportAreaStart()
+{
+    const int area = engine->currentArea();
+    if (area == reportedArea)
+        return;
+    const QList<const UFAreaData*> list = engine->areas();
+    if (reportedArea > 0 && reportedArea <= list.size())
+        reporter.areaState(list.at(reportedArea - 1)->areaName(), AreaState::Updated);
+    if (area > 0 && area <= list.size())
+        reporter.areaState(list.at(area - 1)->areaName(), AreaState::Updating);
+    reportedArea = area;
+}
+
+void UpdateSession::onDataTransmitted(int area, int sector, int block)
+{
+    if (!running)
+        return;
+    lastArea = area;
+    lastSector = sector;
+    lastBlock = block;
+    bytesSent += blockBytes(area - 1, sector, block);
+}
+
+void UpdateSession::onProgressChanged(int value)
+{
+    if (!running)
+        return;
+    progressValue = value;
+    reporter.progress(currentSample());
+}
+
+void UpdateSession::onCommandDone(bool error, int reqId, int* result)
+{
+    if (result)
+        *result = 0;  // never ask for a retry: a failed step ends the run, as in the window
+    if (!running)
+        return;
+    const int task = engine->currentTask();
+
+    switch (reqId) {
+    case eCmd_PortSearch:
+        if (!error)
+            return;
+        if (task == eTask_ReadVersion) {
+            if (engine->isDriverAvailable())
+                finish({ExitCode::NotFound, QStringLiteral("not-detected"), message(0), QString()});
+            else
+                finish({ExitCode::NotFound, QStringLiteral("no-driver"), message(1), QString()});
+        } else {
+            fail(reqId, QStringLiteral("the interface was not found again"));
+        }
+        return;
+    case eCmd_VersionNumber:
+        if (error) {
+            fail(reqId, QString());
+        } else if (task == eTask_ReadVersion) {
+            onVersionsRead();
+        } else if (task == eTask_Restart) {
+            onUpdateVerified();
+        }
+        return;
+    case eCmd_ChecksumNotify:
+        if (error) {
+            fail(reqId, QString());
+            return;
+        }
+        if (reportedArea > 0 && reportedArea <= engine->areas().size())
+            reporter.areaState(engine->areas().at(reportedArea - 1)->areaName(), AreaState::Updated);
+        reportedArea = 0;
+        setStatus(message(5));
+        engine->startTask(eTask_Restart);
+        return;
+    case eCmd_SectorEraseAndUpdate:
+    case eCmd_SectorUpdate:
+        if (error)
+            fail(reqId, QString());
+        else
+            reporter.sectorWritten(currentSample());
+        return;
+    case eCmd_ModelName:
+    case eCmd_MetaDataTransmit:
+    case eCmd_UpdateAreaSetting:
+    case eCmd_UpdateDataTransmit:
+    case eCmd_UpdateAreaStatus:
+    case eCmd_CompoundMetaDataTransmit:
+    case eCmd_SectorErase:
+        if (error)
+            fail(reqId, QString());
+        return;
+    default:
+        // eCmd_UpdateModeEntry and eCmd_Restart: their failures surface through the port search
+        // or the model name step that follows, as in the window.
+        return;
+    }
+}
+
+void UpdateSession::onVersionsRead()
+{
+    engine->selectAreasToUpdate();
+    reporter.versions(VersionStage::Device, areaRows());
+    if (!engine->hasAreasToUpdate()) {
+        finish({ExitCode::Ok, QStringLiteral("current"), message(2), QString()});
+        return;
+    }
+    areasToWrite.clear();
+    for (const UFAreaData* area : engine->areas()) {
+        if (area->selected())
+            areasToWrite.append(area->areaName());
+    }
+    if (options.check) {
+        finish({ExitCode::UpdateAvailable, QStringLiteral("update-available"),
+                QStringLiteral("Update available: %1").arg(areasToWrite.join(QStringLiteral(", "))), QString()});
+        return;
+    }
+    // Started from the event loop, not inside the engine's report: the engine is still
+    // finishing the version-read step when this slot runs.
+    QTimer::singleShot(0, this, [this] {
+        if (!running)
+            return;
+        updating = true;
+        engine->startTask(eTask_Update);
+    });
+}
+
+void UpdateSession::onUpdateVerified()
+{
+    updating = false;
+    // The device must now report the image's version for every area written.
+    const QList<VersionRecord> device = engine->deviceVersions();
+    const QList<const UFAreaData*> list = engine->areas();
+    QStringList mismatches;
+    for (const QString& name : areasToWrite) {
+        const auto image = std::find_if(list.begin(), list.end(),
+                                        [&](const UFAreaData* a) { return a->areaName() == name; });
+        const auto found = std::find_if(device.begin(), device.end(),
+                                        [&](const VersionRecord& r) { return r.areaName == name; });
+        if (found == device.end())
+            mismatches.append(QStringLiteral("%1 not reported").arg(name));
+        else if (image == list.end() || !sameVersion(found->version, (*image)->version()))
+            mismatches.append(QStringLiteral("%1 reports %2").arg(name, found->version.trimmed()));
+    }
+    if (!mismatches.isEmpty()) {
+        reporter.versions(VersionStage::Updated, areaRows());
+        finish({ExitCode::UpdateFailed, QStringLiteral("failed"), message(4),
+                QStringLiteral("after the restart: %1").arg(mismatches.join(QStringLiteral("; ")))});
+        return;
+    }
+    setStatus(message(13));
+    reporter.versions(VersionStage::Updated, areaRows());
+    engine->clearUpdateFile();
+    finish({ExitCode::Ok, QStringLiteral("updated"), QString(), QString()});
+}
+
+QList<AreaRow> UpdateSession::areaRows() const
+{
+    const QList<const UFAreaData*> list = engine->areas();
+    QList<AreaRow> rows;
+    QStringList seen;
+    for (const VersionRecord& record : engine->deviceVersions()) {
+        AreaRow row;
+        row.area = record.areaName;
+        row.reported = true;
+        row.deviceVersion = record.version.trimmed();
+        // The engine matches names exactly (letter case counts); so do the rows.
+        const auto image = std::find_if(list.begin(), list.end(),
+                                        [&](const UFAreaData* a) { return a->areaName() == record.areaName; });
+        if (image != list.end()) {
+            row.inImage = true;
+            row.imageVersion = (*image)->version().trimmed();
+            row.toWrite = (*image)->selected();
+        }
+        seen.append(record.areaName);
+        rows.append(row);
+    }
+    for (const UFAreaData* area : list) {
+        if (seen.contains(area->areaName()))
+            continue;
+        AreaRow row;
+        row.area = area->areaName();
+        row.inImage = true;
+        row.imageVersion = area->version().trimmed();
+        row.toWrite = area->selected();
+        seen.append(area->areaName());
+        rows.append(row);
+    }
+    return rows;
+}
+
+qint64 UpdateSession::blockBytes(int areaIndex, int sector, int block) const
+{
+    const QList<const UFAreaData*> list = engine->areas();
+    if (areaIndex < 0 || areaIndex >= list.size())
+        return 0;
+    const UFAreaData* area = list.at(areaIndex);
+    const UFSector* s = area->sector(sector);
+    if (!s || block < 0)
+        return 0;
+    const qint64 blockSize = area->blockSize();
+    const qint64 left = qint64(s->size()) - qint64(block) * blockSize;
+    return std::clamp<qint64>(left, 0, blockSize);
+}
+
+ProgressSample UpdateSession::currentSample() const
+{
+    ProgressSample sample;
+    sample.value = progressValue;
+    sample.total = engine->progressTotal();
+    sample.sector = lastSector;
+    sample.block = lastBlock;
+    sample.bytes = bytesSent;
+    const QList<const UFAreaData*> list = engine->areas();
+    if (lastArea > 0 && lastArea <= list.size()) {
+        const UFAreaData* area = list.at(lastArea - 1);
+        sample.area = area->areaName();
+        sample.sectors = area->sectorListSize();
+        if (const UFSector* s = area->sector(lastSector))
+            sample.blocks = s->blockCount();
+    }
+    const qint64 ms = transferClock.isValid() ? transferClock.elapsed() : 0;
+    sample.bytesPerSecond = ms > 0 ? double(bytesSent) * 1000.0 / double(ms) : 0.0;
+    return sample;
+}
+
+void UpdateSession::fail(int reqId, const QString& detail)
+{
+    QString context = QStringLiteral("%1 failed").arg(commandName(reqId));
+    if (!detail.isEmpty())
+        context += QStringLiteral(": ") + detail;
+    finish({ExitCode::UpdateFailed, QStringLiteral("failed"), message(4), context});
+}
+
+void UpdateSession::finish(const Outcome& outcome)
+{
+    if (!running)
+        return;
+    running = false;
+    updating = false;
+    reporter.result(outcome);
+    emit finished(outcome.exitCode);
+}

@@ -1,0 +1,66 @@
+#pragma once
+// Drives one run of the engine the way the window does: load the image, read the device's
+// versions, update the areas that differ, restart and read the versions again. Turns the
+// engine's signals into Reporter events and ends with finished(exit code).
+
+#include "cli/CliOptions.h"
+#include "cli/ExitCode.h"
+#include "cli/Reporter.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class CommandManager;
+
+class UpdateSession : public QObject {
+    Q_OBJECT
+public:
+    // Will -not- own the reporter, which must outlive the session.
+    UpdateSession(const CliOptions& options, Reporter& reporter, QObject* parent = nullptr);
+    // Deletes the engine: releases the port, stops its threads and the driver component.
+    ~UpdateSession() override;
+
+    // Loads the image and starts the version read. Call once, from the event loop.
+    void start();
+    // SIGINT/SIGTERM: ignored with a notice while the device is being written, else ends the run.
+    void interrupt(int signo);
+
+    bool isUpdating() const { return updating; }
+
+signals:
+    // Emitted once; the run is over and the program should exit with exitCode.
+    void finished(int exitCode);
+
+private:
+    void onCommandRequest(int cmdId);
+    void onDataTransmitted(int area, int sector, int block);
+    void onProgressChanged(int value);
+    void onCommandDone(bool error, int reqId, int* result);
+
+    void setStatus(const QString& text);
+    void onVersionsRead();
+    void onUpdateVerified();
+    void reportAreaStart();
+    QList<AreaRow> areaRows() const;
+    ProgressSample currentSample() const;
+    qint64 blockBytes(int areaIndex, int sector, int block) const;
+    void fail(int reqId, const QString& detail);
+    void finish(const Outcome& outcome);
+
+    CliOptions options;
+    Reporter& reporter;
+    std::unique_ptr<CommandManager> engine;
+
+    bool running = false;
+    bool updating = false;
+    QString lastStatus;
+    QStringList areasToWrite;     // names of the areas selected for this update
+    int reportedArea = 0;         // area (from 1) whose "updating" was reported last; 0 none
+    int progressValue = 0;
+    int lastArea = 0, lastSector = 0, lastBlock = 0;  // last acknowledged block, area from 1
+    qint64 bytesSent = 0;
+    QElapsedTimer transferClock;
+};

@@ -1,0 +1,62 @@
+// kx40t-update: the command-line front end of the KX40T Firmware Updater.
+
+#include "app/UserTexts.h"
+#include "cli/CliOptions.h"
+#include "cli/ExitCode.h"
+#include "cli/InterruptGuard.h"
+#include "cli/JsonReporter.h"
+#include "cli/TextReporter.h"
+#include "cli/TraceOutput.h"
+#include "cli/UpdateSession.h"
+#include "drivers/DriverSelection.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kx40t-update"));
+    QCoreApplication::setApplicationVersion(QLatin1String(versionText));
+
+    const ParseResult parsed = parseCommandLine(QCoreApplication::arguments());
+    switch (parsed.outcome) {
+    case ParseOutcome::Help:
+    case ParseOutcome::Version:
+        std::fprintf(stdout, "%s\n", parsed.text.trimmed().toLocal8Bit().constData());
+        return ExitCode::Ok;
+    case ParseOutcome::Error:
+        std::fprintf(stderr, "kx40t-update: %s\nTry 'kx40t-update --help' for more information.\n",
+                     parsed.text.toLocal8Bit().constData());
+        return ExitCode::Usage;
+    case ParseOutcome::Run:
+        break;
+    }
+    const CliOptions& options = parsed.options;
+
+    installTraceOutput(options.trace);
+    InterruptGuard guard;
+    installDriverFromEnvironment(options.driver);
+
+    std::unique_ptr<Reporter> reporter;
+    if (options.json)
+        reporter = std::make_unique<JsonReporter>(stdout);
+    else
+        reporter = std::make_unique<TextReporter>(stdout, stderr, ::isatty(STDOUT_FILENO) == 1);
+
+    int exitCode = ExitCode::UpdateFailed;
+    {
+        UpdateSession session(options, *reporter);
+        QObject::connect(&guard, &InterruptGuard::interrupted, &session, &UpdateSession::interrupt);
+        QObject::connect(&session, &UpdateSession::finished, &app,
+                         [](int code) { QCoreApplication::exit(code); });
+        QTimer::singleShot(0, &session, &UpdateSession::start);
+        exitCode = app.exec();
+    }  // the engine releases the port and stops its threads here
+    uninstallDriver();
+    return exitCode;
+}
