@@ -1,0 +1,171 @@
+// The KX40T_SIM settings string: every setting is read into the device configuration, and every
+// malformed item is refused with a message that names it.
+
+#include "drivers/sim/SimSettings.h"
+#include "messages/CommandIds.h"
+
+#include <QtTest>
+
+class TestSimSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void accepted_data();
+    void accepted();
+    void refused_data();
+    void refused();
+    void faultRules();
+    void commandNames();
+};
+
+void TestSimSettings::accepted_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("empty gives defaults") << "" << "summary" << "instant instant 1 1500 BOOT:MAIN [V1.00 ] KX40 0";
+    QTest::newRow("full speed") << "link=full" << "link" << "full";
+    QTest::newRow("high speed, any case") << "LINK=High" << "link" << "high";
+    QTest::newRow("realistic flash, scaled") << "flash=realistic,flashscale=0.01" << "flash" << "realistic 0.01";
+    QTest::newRow("bus drop time") << "reentry=20" << "reentry" << "20";
+    QTest::newRow("areas with dice") << "areas=BOOT:MAIN:dice" << "areas" << "BOOT:MAIN:dice";
+    QTest::newRow("version keeps its blank") << "version=V0.90 " << "version" << "[V0.90 ]";
+    QTest::newRow("empty version") << "version=" << "version" << "[]";
+    QTest::newRow("model") << "model=KX41" << "model" << "KX41";
+    QTest::newRow("other devices") << "others=3" << "others" << "3";
+    QTest::newRow("later items win") << "link=full,link=instant" << "link" << "instant";
+    QTest::newRow("blanks around items") << " link = full , reentry=5" << "summary" << "full instant 1 5 BOOT:MAIN [V1.00 ] KX40 0";
+}
+
+static QString describe(const SimSettings& s, const QString& field)
+{
+    const auto link = [](SimLinkSpeed l) {
+        return l == SimLinkSpeed::FullSpeed ? QStringLiteral("full") : l == SimLinkSpeed::HighSpeed ? QStringLiteral("high") : QStringLiteral("instant");
+    };
+    const QString flash = s.flash == SimFlashTiming::Realistic ? QStringLiteral("realistic") : QStringLiteral("instant");
+    QStringList areas;
+    for (const QByteArray& a : s.areas)
+        areas << QString::fromLatin1(a);
+    if (field == QLatin1String("link"))
+        return link(s.link);
+    if (field == QLatin1String("flash"))
+        return flash + QLatin1Char(' ') + QString::number(s.flashScale);
+    if (field == QLatin1String("reentry"))
+        return QString::number(s.reentryMs);
+    if (field == QLatin1String("areas"))
+        return areas.join(QLatin1Char(':'));
+    if (field == QLatin1String("version"))
+        return QStringLiteral("[%1]").arg(QString::fromLatin1(s.initialVersion));
+    if (field == QLatin1String("model"))
+        return QString::fromLatin1(s.modelName);
+    if (field == QLatin1String("others"))
+        return QString::number(s.foreignRecords);
+    return QStringLiteral("%1 %2 %3 %4 %5 [%6] %7 %8")
+        .arg(link(s.link), flash).arg(s.flashScale).arg(s.reentryMs)
+        .arg(areas.join(QLatin1Char(':')), QString::fromLatin1(s.initialVersion), QString::fromLatin1(s.modelName))
+        .arg(s.foreignRecords);
+}
+
+void TestSimSettings::accepted()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+    QFETCH(QString, expected);
+    SimSettings s;
+    QString error;
+    QVERIFY2(parseSimSettings(text, &s, &error), qPrintable(error));
+    QCOMPARE(describe(s, field), expected);
+}
+
+void TestSimSettings::refused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("item");
+
+    QTest::newRow("unknown key") << "speed=full" << "speed=full";
+    QTest::newRow("unknown link") << "link=super" << "link=super";
+    QTest::newRow("unknown flash") << "flash=slow" << "flash=slow";
+    QTest::newRow("negative scale") << "flashscale=-1" << "flashscale=-1";
+    QTest::newRow("scale not a number") << "flashscale=fast" << "flashscale=fast";
+    QTest::newRow("reentry not a number") << "reentry=soon" << "reentry=soon";
+    QTest::newRow("negative reentry") << "reentry=-5" << "reentry=-5";
+    QTest::newRow("area name too long") << "areas=BOOTLOADER" << "areas=BOOTLOADER";
+    QTest::newRow("empty area name") << "areas=BOOT::MAIN" << "areas=BOOT::MAIN";
+    QTest::newRow("area twice") << "areas=BOOT:BOOT" << "areas=BOOT:BOOT";
+    QTest::newRow("version too long") << "version=V1.00.0000" << "version=V1.00.0000";
+    QTest::newRow("drop of an unknown command") << "drop=15" << "drop=15";
+    QTest::newRow("drop of the restart, which has no reply") << "drop=11" << "drop=11";
+    QTest::newRow("drop of the n-th 0") << "drop=7:0" << "drop=7:0";
+    QTest::newRow("ng without command") << "ng" << "ng";
+    QTest::newRow("delay without time") << "delay=7" << "delay=7";
+    QTest::newRow("delay of nothing") << "delay=x:5" << "delay=x:5";
+    QTest::newRow("unplug at block 0") << "unplug=0" << "unplug=0";
+    QTest::newRow("noreturn of what") << "noreturn=always" << "noreturn=always";
+    QTest::newRow("split of 0 bytes") << "split=0" << "split=0";
+    QTest::newRow("merge window not a number") << "merge=x" << "merge=x";
+    QTest::newRow("garbage too much") << "garbage=100000" << "garbage=100000";
+    QTest::newRow("bad item after a good one") << "link=full,others=-1" << "others=-1";
+}
+
+void TestSimSettings::refused()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, item);
+    SimSettings s;
+    s.reentryMs = 77;
+    QString error;
+    QVERIFY(!parseSimSettings(text, &s, &error));
+    QVERIFY2(error.startsWith(QLatin1String("KX40T_SIM: ")), qPrintable(error));
+    QVERIFY2(error.contains(QLatin1Char('"') + item + QLatin1Char('"')), qPrintable(error));
+    QCOMPARE(s.reentryMs, 77); // nothing taken over from a refused string
+    QCOMPARE(s.link, SimLinkSpeed::Instant);
+}
+
+void TestSimSettings::faultRules()
+{
+    SimSettings s;
+    QString error;
+    QVERIFY2(parseSimSettings(QStringLiteral("drop=7:3,drop=data,ng=eraseupdate:2,delay=all:40,delay=model:10,"
+                                             "unplug=9,noreturn=entry,noreturn=restart,split=5,merge=30,garbage=4,"
+                                             "badsum,badsum=2"),
+                              &s, &error),
+             qPrintable(error));
+    const SimFaults& f = s.faults;
+    QCOMPARE(int(f.drop.size()), 2);
+    QVERIFY(f.drop[0].matches(eCmd_UpdateDataTransmit, 3));
+    QVERIFY(!f.drop[0].matches(eCmd_UpdateDataTransmit, 4));
+    QVERIFY(!f.drop[0].matches(eCmd_ModelName, 3));
+    QVERIFY(f.drop[1].matches(eCmd_UpdateDataTransmit, 1234)); // every reply
+    QCOMPARE(int(f.ng.size()), 1);
+    QVERIFY(f.ng[0].matches(eCmd_SectorEraseAndUpdate, 2));
+    QCOMPARE(int(f.delay.size()), 2);
+    QCOMPARE(f.delay[0].cmdId, 0);
+    QCOMPARE(f.delay[0].ms, 40);
+    QCOMPARE(f.delay[1].cmdId, int(eCmd_ModelName));
+    QCOMPARE(f.unplugAtBlock, 9);
+    QVERIFY(f.noReturnAfterEntry);
+    QVERIFY(f.noReturnAfterRestart);
+    QCOMPARE(f.splitBytes, 5);
+    QVERIFY(f.merge);
+    QCOMPARE(f.mergeWindowMs, 30);
+    QCOMPARE(f.garbageBytes, 4);
+    QCOMPARE(int(f.badSum.size()), 2);
+    QVERIFY(f.badSum[0].matches(eCmd_UpdateAreaStatus, 5));
+    QVERIFY(f.badSum[1].matches(eCmd_UpdateAreaStatus, 2));
+    QVERIFY(!f.badSum[1].matches(eCmd_UpdateAreaStatus, 1));
+}
+
+void TestSimSettings::commandNames()
+{
+    const struct {
+        const char* name;
+        int id;
+    } rows[] = {{"version", 1}, {"entry", 2}, {"model", 4}, {"meta", 5}, {"setting", 6}, {"data", 7}, {"status", 8},
+                {"eraseupdate", 9}, {"checksum", 10}, {"compound", 12}, {"erase", 13}, {"update", 14},
+                {"7", 7}, {" 14 ", 14}, {"0", 0}, {"15", 0}, {"dat", 0}, {"", 0}};
+    for (const auto& r : rows)
+        QCOMPARE(simCommandFromName(QLatin1String(r.name)), r.id);
+}
+
+QTEST_APPLESS_MAIN(TestSimSettings)
+#include "tst_simsettings.moc"
