@@ -9,6 +9,7 @@
 #include "cli/TraceOutput.h"
 #include "cli/UpdateSession.h"
 #include "drivers/DriverSelection.h"
+#include "resources/Resources.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -19,6 +20,7 @@
 
 int main(int argc, char* argv[])
 {
+    kx40tInitResources();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kx40t-update"));
     QCoreApplication::setApplicationVersion(QLatin1String(versionText));

@@ -1,0 +1,312 @@
+// The command line's option parsing and its output forms, without a device.
+
+#include "app/UserTexts.h"
+#include "cli/CliOptions.h"
+#include "cli/JsonReporter.h"
+#include "cli/ProgressFormat.h"
+#include "cli/TextReporter.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+Q_DECLARE_METATYPE(ParseOutcome)
+
+namespace {
+
+// Everything written to a temporary stream, read back.
+QByteArray drain(std::FILE* f)
+{
+    std::fflush(f);
+    std::rewind(f);
+    QByteArray all;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        all.append(buffer, qsizetype(n));
+    return all;
+}
+
+ProgressSample sample(int value, int total, const char* area, int sector, int sectors)
+{
+    ProgressSample s;
+    s.value = value;
+    s.total = total;
+    s.area = QLatin1String(area);
+    s.sector = sector;
+    s.sectors = sectors;
+    s.bytesPerSecond = 2048;
+    return s;
+}
+
+} // namespace
+
+class TestCliOutput : public QObject {
+    Q_OBJECT
+private slots:
+    void parse_data();
+    void parse();
+    void percentAndBar_data();
+    void percentAndBar();
+    void rate_data();
+    void rate();
+    void progressLinesNameAreaAndSectorFromOne();
+    void textProgress_data();
+    void textProgress();
+    void textVersionsMarkAreasToWrite();
+    void jsonEveryLineIsAnObject();
+};
+
+void TestCliOutput::parse_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<ParseOutcome>("outcome");
+    QTest::addColumn<bool>("check");
+    QTest::addColumn<bool>("json");
+    QTest::addColumn<bool>("trace");
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("image");
+
+    const QString embedded = QLatin1String(embeddedImagePath);
+    QTest::newRow("no options") << QStringList{} << ParseOutcome::Run << false << false << false << QString()
+                                << embedded;
+    QTest::newRow("all flags") << QStringList{"--check", "--json", "--trace"} << ParseOutcome::Run << true << true
+                               << true << QString() << embedded;
+    QTest::newRow("single dash long") << QStringList{"-check"} << ParseOutcome::Run << true << false << false
+                                      << QString() << embedded;
+    QTest::newRow("driver sim") << QStringList{"--driver", "sim"} << ParseOutcome::Run << false << false << false
+                                << "sim" << embedded;
+    QTest::newRow("driver=none") << QStringList{"--driver=none"} << ParseOutcome::Run << false << false << false
+                                 << "none" << embedded;
+    QTest::newRow("driver any case") << QStringList{"--driver", "USB"} << ParseOutcome::Run << false << false
+                                     << false << "USB" << embedded;
+    QTest::newRow("test image") << QStringList{"--image", "/tmp/x.bin"} << ParseOutcome::Run << false << false
+                                << false << QString() << "/tmp/x.bin";
+    QTest::newRow("help") << QStringList{"--help"} << ParseOutcome::Help << false << false << false << QString()
+                          << QString();
+    QTest::newRow("-h") << QStringList{"-h"} << ParseOutcome::Help << false << false << false << QString()
+                        << QString();
+    QTest::newRow("version") << QStringList{"--version"} << ParseOutcome::Version << false << false << false
+                             << QString() << QString();
+    QTest::newRow("unknown driver") << QStringList{"--driver", "floppy"} << ParseOutcome::Error << false << false
+                                    << false << QString() << QString();
+    QTest::newRow("empty driver") << QStringList{"--driver="} << ParseOutcome::Error << false << false << false
+                                  << QString() << QString();
+    QTest::newRow("driver without value") << QStringList{"--driver"} << ParseOutcome::Error << false << false
+                                          << false << QString() << QString();
+    QTest::newRow("driver twice") << QStringList{"--driver", "sim", "--driver", "usb"} << ParseOutcome::Error
+                                  << false << false << false << QString() << QString();
+    QTest::newRow("unknown option") << QStringList{"--force"} << ParseOutcome::Error << false << false << false
+                                    << QString() << QString();
+    QTest::newRow("window option") << QStringList{"-r"} << ParseOutcome::Error << false << false << false
+                                   << QString() << QString();
+    QTest::newRow("argument") << QStringList{"update"} << ParseOutcome::Error << false << false << false
+                              << QString() << QString();
+    QTest::newRow("empty image") << QStringList{"--image="} << ParseOutcome::Error << false << false << false
+                                 << QString() << QString();
+}
+
+void TestCliOutput::parse()
+{
+    QFETCH(QStringList, args);
+    QFETCH(ParseOutcome, outcome);
+    args.prepend(QStringLiteral("kx40t-update"));
+    const ParseResult r = parseCommandLine(args);
+    QCOMPARE(r.outcome, outcome);
+    switch (outcome) {
+    case ParseOutcome::Run:
+        QTEST(r.options.check, "check");
+        QTEST(r.options.json, "json");
+        QTEST(r.options.trace, "trace");
+        QTEST(r.options.driver, "driver");
+        QTEST(r.options.imagePath, "image");
+        break;
+    case ParseOutcome::Help:
+        QVERIFY(r.text.contains(QLatin1String("--check")));
+        QVERIFY(r.text.contains(QLatin1String("--driver")));
+        QVERIFY2(!r.text.contains(QLatin1String("--image")), "the test-only option stays out of the help");
+        break;
+    case ParseOutcome::Version:
+        QCOMPARE(r.text, QStringLiteral("1.0.1"));
+        break;
+    case ParseOutcome::Error:
+        QVERIFY(!r.text.isEmpty());
+        break;
+    }
+}
+
+void TestCliOutput::percentAndBar_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<QString>("bar");
+
+    QTest::newRow("nothing to do") << 0 << 0 << 0 << "[----------]";
+    QTest::newRow("first block") << 1 << 272 << 0 << "[----------]";
+    QTest::newRow("half") << 136 << 272 << 50 << "[#####-----]";
+    QTest::newRow("done") << 272 << 272 << 100 << "[##########]";
+    QTest::newRow("past the end") << 300 << 272 << 100 << "[##########]";
+    QTest::newRow("negative") << -5 << 10 << 0 << "[----------]";
+    QTest::newRow("no overflow") << INT_MAX << INT_MAX << 100 << "[##########]";
+    QTest::newRow("negative total") << 3 << -1 << 0 << "[----------]";
+}
+
+void TestCliOutput::percentAndBar()
+{
+    QFETCH(int, value);
+    QFETCH(int, total);
+    QTEST(progressPercent(value, total), "percent");
+    QTEST(progressBar(value, total, 10), "bar");
+}
+
+void TestCliOutput::rate_data()
+{
+    QTest::addColumn<double>("bytesPerSecond");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << 0.0 << "0 B/s";
+    QTest::newRow("bytes") << 1023.0 << "1023 B/s";
+    QTest::newRow("kibibytes") << 1536.0 << "1.5 KiB/s";
+    QTest::newRow("mebibytes") << 3.0 * 1024 * 1024 << "3.0 MiB/s";
+    QTest::newRow("negative") << -1.0 << "0 B/s";
+    QTest::newRow("not a number") << std::nan("") << "0 B/s";
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << "0 B/s";
+}
+
+void TestCliOutput::rate()
+{
+    QFETCH(double, bytesPerSecond);
+    QTEST(formatRate(bytesPerSecond), "text");
+}
+
+void TestCliOutput::progressLinesNameAreaAndSectorFromOne()
+{
+    const ProgressSample s = sample(136, 272, "MAIN", 2, 16);
+    const QString term = terminalProgressLine(s);
+    QVERIFY2(term.contains(QLatin1String(" 50%")), qPrintable(term));
+    QVERIFY2(term.contains(QLatin1String("MAIN sector 3/16")), qPrintable(term));
+    QVERIFY2(term.contains(QLatin1String("2.0 KiB/s")), qPrintable(term));
+    QVERIFY2(term.startsWith(QLatin1Char('[')), qPrintable(term));
+    const QString plain = sectorWrittenLine(s);
+    QVERIFY2(plain.startsWith(QLatin1String("MAIN sector 3/16 written")), qPrintable(plain));
+    QVERIFY2(!plain.contains(QLatin1Char('\r')) && !plain.contains(QLatin1Char('\x1b')), qPrintable(plain));
+}
+
+void TestCliOutput::textProgress_data()
+{
+    QTest::addColumn<bool>("terminal");
+    QTest::newRow("terminal") << true;
+    QTest::newRow("log") << false;
+}
+
+// A terminal gets one rewritten line that is ended before the next text; a log gets one plain
+// line per written sector and no control characters.
+void TestCliOutput::textProgress()
+{
+    QFETCH(bool, terminal);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    QVERIFY(out && err);
+    {
+        TextReporter reporter(out, err, terminal);
+        reporter.status(QStringLiteral("Executing..."));
+        reporter.progress(sample(1, 8, "BOOT", 0, 2));
+        reporter.progress(sample(2, 8, "BOOT", 0, 2));
+        reporter.sectorWritten(sample(2, 8, "BOOT", 0, 2));
+        reporter.progress(sample(3, 8, "BOOT", 1, 2));
+        reporter.notice(QLatin1String(messageTable[14]));
+        reporter.status(QStringLiteral("Update is completed."));
+    }
+    const QByteArray text = drain(out);
+    const QByteArray errors = drain(err);
+    std::fclose(out);
+    std::fclose(err);
+
+    QCOMPARE(errors, QByteArray(messageTable[14]) + '\n');
+    QVERIFY2(text.startsWith("Executing...\n"), text.constData());
+    QVERIFY2(text.endsWith("\nUpdate is completed.\n"), text.constData());
+    if (terminal) {
+        QCOMPARE(text.count('\r'), 4);  // three progress samples and the written sector
+        QVERIFY2(text.contains("\r[#####"), text.constData());
+        QVERIFY2(text.contains("BOOT sector 2/2"), text.constData());
+        // The open progress line is ended before the status goes out.
+        QVERIFY2(text.contains("\x1b[K\nUpdate is completed."), text.constData());
+        QVERIFY(!text.contains("written"));
+    } else {
+        QCOMPARE(text.count('\r') + text.count('\x1b'), 0);
+        const QList<QByteArray> lines = text.split('\n');
+        QCOMPARE(lines.size(), 4);  // status, one sector line, status, and the empty rest
+        QVERIFY2(lines.at(1).startsWith("BOOT sector 1/2 written"), lines.at(1).constData());
+    }
+}
+
+void TestCliOutput::textVersionsMarkAreasToWrite()
+{
+    std::FILE* out = std::tmpfile();
+    QVERIFY(out);
+    {
+        TextReporter reporter(out, out, false);
+        AreaRow boot{QStringLiteral("BOOT"), true, QStringLiteral("V1.00"), true, QStringLiteral("V2.00"), true};
+        AreaRow main{QStringLiteral("MAIN"), true, QStringLiteral("V2.00"), true, QStringLiteral("V2.00"), false};
+        AreaRow dice{QStringLiteral("DICE"), true, QStringLiteral("V1.00"), false, QString(), false};
+        AreaRow extra{QStringLiteral("EXTRA"), false, QString(), true, QStringLiteral("V1.00"), false};
+        reporter.versions(VersionStage::Device, {boot, main, dice, extra});
+        reporter.versions(VersionStage::Updated, {boot});
+    }
+    const QList<QByteArray> lines = drain(out).split('\n');
+    std::fclose(out);
+    QCOMPARE(lines.size(), 10);
+    QVERIFY(lines.at(1).contains("Device") && lines.at(1).contains("Image"));
+    QCOMPARE(lines.at(2).simplified(), QByteArray("BOOT V1.00 V2.00 to be updated."));
+    QCOMPARE(lines.at(3).simplified(), QByteArray("MAIN V2.00 V2.00"));
+    QCOMPARE(lines.at(4).simplified(), QByteArray("DICE V1.00 -"));
+    QCOMPARE(lines.at(5).simplified(), QByteArray("EXTRA - V1.00"));
+    // After the update the rows carry no marks.
+    QCOMPARE(lines.at(8).simplified(), QByteArray("BOOT V1.00 V2.00"));
+}
+
+void TestCliOutput::jsonEveryLineIsAnObject()
+{
+    std::FILE* out = std::tmpfile();
+    QVERIFY(out);
+    {
+        JsonReporter reporter(out);
+        reporter.versions(VersionStage::Device,
+                          {AreaRow{QStringLiteral("BOOT"), false, QString(), true, QStringLiteral("V2.00"), false}});
+        reporter.status(QStringLiteral("Line\nbreak \"quoted\""));
+        reporter.areaState(QStringLiteral("BOOT"), AreaState::Updating);
+        reporter.progress(sample(3, 8, "BOOT", 1, 2));
+        reporter.sectorWritten(sample(4, 8, "BOOT", 1, 2));
+        reporter.notice(QLatin1String(messageTable[14]));
+        reporter.result(Outcome{1, QStringLiteral("failed"), QLatin1String(messageTable[4]), QStringLiteral("x")});
+    }
+    const QList<QByteArray> lines = drain(out).trimmed().split('\n');
+    std::fclose(out);
+    const QStringList events{"versions", "status", "area", "progress", "sector", "notice", "result"};
+    QCOMPARE(lines.size(), events.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(lines.at(i), &error);
+        QVERIFY2(error.error == QJsonParseError::NoError && doc.isObject(), lines.at(i).constData());
+        QCOMPARE(doc.object().value(QLatin1String("event")).toString(), events.at(i));
+    }
+    const QJsonObject versions = QJsonDocument::fromJson(lines.at(0)).object();
+    const QJsonObject row = versions.value(QLatin1String("areas")).toArray().at(0).toObject();
+    QVERIFY2(row.value(QLatin1String("device")).isNull(), "an unreported area has no device version");
+    QCOMPARE(QJsonDocument::fromJson(lines.at(1)).object().value(QLatin1String("text")).toString(),
+             QStringLiteral("Line\nbreak \"quoted\""));
+    const QJsonObject progress = QJsonDocument::fromJson(lines.at(3)).object();
+    QCOMPARE(progress.value(QLatin1String("percent")).toInt(), 37);
+    QCOMPARE(progress.value(QLatin1String("sector")).toInt(), 1);
+    const QJsonObject result = QJsonDocument::fromJson(lines.at(6)).object();
+    QCOMPARE(result.value(QLatin1String("exitCode")).toInt(), 1);
+    QCOMPARE(result.value(QLatin1String("message")).toString(), QLatin1String(messageTable[4]));
+}
+
+QTEST_GUILESS_MAIN(TestCliOutput)
+#include "tst_cli_output.moc"
