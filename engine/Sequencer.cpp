@@ -36,6 +36,9 @@ void traceProcess(int process)
     qDebug("%s", kProcessTraces[process]);
 }
 
+// handshakeFlags bit 0: model name answered; bit 1: update-mode entry answered.
+constexpr quint8 kHandshakeFailed = 0x80;
+
 void traceNg()
 {
     qDebug("         --- NG");
@@ -371,11 +374,16 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
 // only timer2 guards the wait.
 void CommandManager::handleModelNameStep(int cmdId, quint8 status)
 {
+    // The handshake has failed and said so; whatever answer still comes (the entry answer that
+    // follows a failed model name, a late poll answer) must not report it a second time.
+    if (m_handshakeFlags & kHandshakeFailed)
+        return;
     if (status != 0) {
         traceNg();
         // Whatever still runs (timer2 beside a failed model name, or the polling beside a failed
-        // entry answer) would report the same failure a second time.
+        // entry answer) would report the same failure again.
         stopAllTimers();
+        m_handshakeFlags |= kHandshakeFailed;
         finishCommand(true, eCmd_ModelName);
         return;
     }
@@ -391,6 +399,7 @@ void CommandManager::handleModelNameStep(int cmdId, quint8 status)
     } else if (m_handshakeFlags == 2) {
         traceNg();
         stopAllTimers();
+        m_handshakeFlags |= kHandshakeFailed;
         finishCommand(true, eCmd_ModelName);
     }
 }
