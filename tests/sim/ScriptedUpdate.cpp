@@ -7,58 +7,93 @@
 #include "updatefile/UFSector.h"
 #include "updatefile/UpdateFile.h"
 
+#include <chrono>
+#include <functional>
+
 namespace {
+
+constexpr int kRetries = 2;
 
 class Script {
 public:
-    Script(SimHost& host, ScriptResult& result) : m_host(host), m_result(result) {}
+    Script(SimHost& host, ScriptResult& result, const ScriptOptions& options)
+        : m_host(host), m_result(result), m_options(options)
+    {
+    }
 
     bool fail(const QString& why)
     {
-        if (m_result.failure.isEmpty())
-            m_result.failure = why + (m_host.device().lastRefusal().isEmpty()
-                                          ? QString()
-                                          : QStringLiteral(" (device: %1)").arg(m_host.device().lastRefusal()));
+        if (m_result.failure.isEmpty()) {
+            const QString refusal = m_host.device().lastRefusal();
+            m_result.failure = refusal.isEmpty() ? why : QStringLiteral("%1 (device: %2)").arg(why, refusal);
+        }
         return false;
     }
 
-    // The next message must be an OK reply to cmdId.
-    bool expectOk(int cmdId, const QString& step)
+    // Status of the next reply to cmdId, or -1 when none came in time; other replies are dropped.
+    int awaitReply(int cmdId)
     {
-        const std::vector<uchar> m = m_host.nextMessage();
-        if (m.empty())
-            return fail(step + QStringLiteral(": no reply"));
-        const int status = replyStatus(cmdId, m);
-        if (status != 0)
-            return fail(step + QStringLiteral(": reply for command %1 with status %2 instead of an OK reply for %3")
-                                   .arg(replyCommand(m)).arg(status).arg(cmdId));
-        return true;
+        using namespace std::chrono;
+        const auto deadline = steady_clock::now() + milliseconds(m_options.replyTimeoutMs);
+        for (;;) {
+            const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+            const std::vector<uchar> m = m_host.nextMessage(int(std::max<qint64>(left, 0)));
+            if (m.empty())
+                return -1;
+            if (replyCommand(m) == cmdId)
+                return replyStatus(cmdId, m);
+        }
     }
 
-    bool param(int cmdId, const std::vector<uchar>& payload, const QString& step)
+    bool exchange(const std::function<bool()>& send, int cmdId, const QString& step, int retries)
     {
-        if (!m_host.params.send(cmdId, payload))
-            return fail(step + QStringLiteral(": could not send"));
-        return true;
+        for (int attempt = 0;; ++attempt) {
+            if (!send())
+                return fail(step + QStringLiteral(": could not send"));
+            const int status = awaitReply(cmdId);
+            if (status == 0)
+                return true;
+            if (attempt == retries)
+                return fail(status < 0 ? step + QStringLiteral(": no reply")
+                                       : step + QStringLiteral(": status %1").arg(status));
+            ++m_result.retries;
+        }
     }
 
-    bool bulk(int cmdId, const std::vector<uchar>& payload, const QString& step)
+    bool param(int cmdId, const std::vector<uchar>& payload, const QString& step, int retries = 0)
     {
-        if (!m_host.bulk.send(cmdId, payload))
-            return fail(step + QStringLiteral(": could not send"));
+        return exchange([&] { return m_host.params.send(cmdId, payload); }, cmdId, step, retries);
+    }
+
+    bool bulk(int cmdId, const std::vector<uchar>& payload, const QString& step, int retries = 0)
+    {
+        return exchange([&] { return m_host.bulk.send(cmdId, payload); }, cmdId, step, retries);
+    }
+
+    bool sendSector(const UFAreaData& area, const UFSector& sector, const QString& at)
+    {
+        std::vector<uchar> setting;
+        append16(sector.sectorNumber(), setting);
+        append32(quint32(sector.size()), setting);
+        append8(sector.checksum(), setting);
+        if (!param(eCmd_UpdateAreaSetting, setting, at + QStringLiteral(" setting"), kRetries))
+            return false;
+        for (int b = 0; b < sector.blockCount(); ++b) {
+            const QByteArray block = sector.data().mid(qsizetype(b) * area.blockSize(), area.blockSize());
+            std::vector<uchar> payload{0x05};
+            append16(quint32(b + 1), payload);
+            appendPacked(reinterpret_cast<const uchar*>(block.constData()), block.size(), payload);
+            if (!bulk(eCmd_UpdateDataTransmit, payload, at + QStringLiteral(" block %1").arg(b), kRetries))
+                return false;
+        }
         return true;
     }
 
     SimHost& m_host;
     ScriptResult& m_result;
+    const ScriptOptions& m_options;
+    int m_statusRetries = 2;
 };
-
-std::vector<uchar> packedPayload(uchar type, const QByteArray& bytes)
-{
-    std::vector<uchar> payload{type};
-    appendPacked(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), payload);
-    return payload;
-}
 
 std::vector<uchar> sectorPayload(const UFSector& s)
 {
@@ -84,21 +119,22 @@ bool readVersions(SimHost& host, QList<VersionRecord>* versions)
 ScriptResult runScriptedUpdate(SimHost& host, const UpdateFile& file, const ScriptOptions& options)
 {
     ScriptResult result;
-    Script s(host, result);
-    const auto run = [&]() -> bool {
+    Script s(host, result, options);
+    const auto update = [&]() -> bool {
         if (!host.connect())
             return s.fail(QStringLiteral("no port"));
         if (!readVersions(host, &result.versionsBefore))
             return s.fail(QStringLiteral("versions before the update"));
 
-        quint64 session = host.device().busSession();
-        if (!s.param(eCmd_UpdateModeEntry, {}, QStringLiteral("update-mode entry")))
-            return false;
+        const quint64 session = host.device().busSession();
+        if (!host.params.send(eCmd_UpdateModeEntry))
+            return s.fail(QStringLiteral("update-mode entry: could not send"));
         if (!host.reconnect(session))
             return s.fail(QStringLiteral("the device did not come back in update mode"));
-        if (!s.param(eCmd_ModelName, {}, QStringLiteral("model name")) || !s.expectOk(eCmd_ModelName, QStringLiteral("model name"))
-            || !s.expectOk(eCmd_UpdateModeEntry, QStringLiteral("update-mode entry reply")))
+        if (!s.param(eCmd_ModelName, {}, QStringLiteral("model name")))
             return false;
+        if (s.awaitReply(eCmd_UpdateModeEntry) != 0)
+            return s.fail(QStringLiteral("no OK update-mode entry reply after the model name"));
         QList<VersionRecord> unused;
         if (!readVersions(host, &unused))
             return s.fail(QStringLiteral("versions in update mode"));
@@ -109,8 +145,7 @@ ScriptResult runScriptedUpdate(SimHost& host, const UpdateFile& file, const Scri
                 const QByteArray& raw = file.area(a)->rawHeader();
                 appendPacked(reinterpret_cast<const uchar*>(raw.constData()), raw.size(), payload);
             }
-            if (!s.bulk(eCmd_CompoundMetaDataTransmit, payload, QStringLiteral("compound metadata"))
-                || !s.expectOk(eCmd_CompoundMetaDataTransmit, QStringLiteral("compound metadata")))
+            if (!s.bulk(eCmd_CompoundMetaDataTransmit, payload, QStringLiteral("compound metadata")))
                 return false;
         }
 
@@ -118,36 +153,30 @@ ScriptResult runScriptedUpdate(SimHost& host, const UpdateFile& file, const Scri
         for (int a = 0; a < file.areaCount(); ++a) {
             const UFAreaData& area = *file.area(a);
             const QString where = QStringLiteral("area %1").arg(area.areaName());
-            if (!s.bulk(eCmd_MetaDataTransmit, packedPayload(0x01, area.rawHeader()), where)
-                || !s.expectOk(eCmd_MetaDataTransmit, where + QStringLiteral(" metadata")))
+            std::vector<uchar> meta{0x01};
+            appendPacked(reinterpret_cast<const uchar*>(area.rawHeader().constData()), area.rawHeader().size(), meta);
+            if (!s.bulk(eCmd_MetaDataTransmit, meta, where + QStringLiteral(" metadata")))
                 return false;
             quint32 sum = 0;
             for (int i = 0; i < area.sectorListSize(); ++i) {
                 const UFSector& sector = *area.sector(i);
                 const QString at = where + QStringLiteral(" sector %1").arg(sector.sectorNumber());
-                std::vector<uchar> setting;
-                append16(sector.sectorNumber(), setting);
-                append32(quint32(sector.size()), setting);
-                append8(sector.checksum(), setting);
-                if (!s.param(eCmd_UpdateAreaSetting, setting, at) || !s.expectOk(eCmd_UpdateAreaSetting, at + QStringLiteral(" setting")))
-                    return false;
-                for (int b = 0; b < sector.blockCount(); ++b) {
-                    const QByteArray block = sector.data().mid(qsizetype(b) * area.blockSize(), area.blockSize());
-                    std::vector<uchar> payload{0x05};
-                    append16(quint32(b + 1), payload);
-                    appendPacked(reinterpret_cast<const uchar*>(block.constData()), block.size(), payload);
-                    const QString blockAt = at + QStringLiteral(" block %1").arg(b);
-                    if (!s.bulk(eCmd_UpdateDataTransmit, payload, blockAt) || !s.expectOk(eCmd_UpdateDataTransmit, blockAt))
+                for (;;) {
+                    if (!s.sendSector(area, sector, at))
                         return false;
+                    const int status = s.awaitReply(eCmd_UpdateAreaStatus);
+                    if (status == 0)
+                        break;
+                    if (s.m_statusRetries == 0)
+                        return s.fail(at + QStringLiteral(" area status: %1").arg(status));
+                    --s.m_statusRetries;
+                    ++result.sectorRetries;
                 }
-                if (!s.expectOk(eCmd_UpdateAreaStatus, at + QStringLiteral(" area status")))
-                    return false;
                 if (area.areaName().compare(QLatin1String("dice"), Qt::CaseInsensitive) == 0) {
-                    if (!s.param(eCmd_SectorErase, sectorPayload(sector), at) || !s.expectOk(eCmd_SectorErase, at + QStringLiteral(" erase"))
-                        || !s.param(eCmd_SectorUpdate, sectorPayload(sector), at) || !s.expectOk(eCmd_SectorUpdate, at + QStringLiteral(" write")))
+                    if (!s.param(eCmd_SectorErase, sectorPayload(sector), at + QStringLiteral(" erase"), kRetries)
+                        || !s.param(eCmd_SectorUpdate, sectorPayload(sector), at + QStringLiteral(" write"), kRetries))
                         return false;
-                } else if (!s.param(eCmd_SectorEraseAndUpdate, sectorPayload(sector), at)
-                           || !s.expectOk(eCmd_SectorEraseAndUpdate, at + QStringLiteral(" erase and write"))) {
+                } else if (!s.param(eCmd_SectorEraseAndUpdate, sectorPayload(sector), at + QStringLiteral(" erase and write"), kRetries)) {
                     return false;
                 }
                 for (char c : sector.data())
@@ -157,17 +186,19 @@ ScriptResult runScriptedUpdate(SimHost& host, const UpdateFile& file, const Scri
             }
             std::vector<uchar> checksum{0x00};
             append8(quint8(-sum & 0xFF), checksum);
-            if (!s.param(eCmd_ChecksumNotify, checksum, where) || !s.expectOk(eCmd_ChecksumNotify, where + QStringLiteral(" checksum")))
+            if (!s.param(eCmd_ChecksumNotify, checksum, where + QStringLiteral(" checksum")))
                 return false;
         }
         return true;
     };
-    if (!run())
+    if (!update())
         return result;
     if (options.restart) {
         const quint64 session = host.device().busSession();
-        if (!s.param(eCmd_Restart, {}, QStringLiteral("restart")))
+        if (!host.params.send(eCmd_Restart)) {
+            s.fail(QStringLiteral("restart: could not send"));
             return result;
+        }
         if (!host.reconnect(session)) {
             s.fail(QStringLiteral("the device did not come back after the restart"));
             return result;
