@@ -1,0 +1,266 @@
+// How the engine ends or recovers when the device misbehaves: NG answers and their retries,
+// dropped replies, a port that never comes back, a broken handshake, a missing driver, images
+// the sequence cannot walk, and the retry a receiver may ask for.
+
+#include "EngineHarness.h"
+#include "ImageFixtures.h"
+
+#include "messages/CommandIds.h"
+
+#include <QTest>
+
+namespace {
+
+SimSettings withFaults(const QList<QPair<QString, int>>& ng, const QList<QPair<QString, int>>& drop = {})
+{
+    SimSettings s = EngineHarness::quickSettings();
+    for (const auto& rule : ng)
+        s.faults.ng.push_back({simCommandFromName(rule.first), rule.second});
+    for (const auto& rule : drop)
+        s.faults.drop.push_back({simCommandFromName(rule.first), rule.second});
+    return s;
+}
+
+QStringList progressValues(int from, int to)
+{
+    QStringList out;
+    for (int v = from; v <= to; ++v)
+        out.append(QStringLiteral("progress %1").arg(v));
+    return out;
+}
+
+// The "done" events (three-argument form) in order.
+QStringList doneEvents(const SignalLog& log)
+{
+    return log.filtered("done ");
+}
+
+bool startUpdate(EngineHarness& h)
+{
+    h.engine->startTask(eTask_ReadVersion);
+    if (!h.waitFor("done 0 1"))
+        return false;
+    h.engine->selectAreasToUpdate();
+    h.log->events.clear();
+    h.traces.clear();
+    h.engine->startTask(eTask_Update);
+    return true;
+}
+
+} // namespace
+
+class tst_EngineFailures : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { CommandManager::setTimeScaleForTesting(EngineHarness::kTimeScale); }
+
+    void dataBlockNgTwiceIsRetried()
+    {
+        EngineHarness h(withFaults({{"data", 1}, {"data", 2}}));
+        QVERIFY(h.loadEmbeddedImage());
+        QVERIFY(startUpdate(h));
+        QVERIFY(h.waitFor("done 0 10", 60000));
+        // The first block went out three times and was counted once.
+        const QStringList events = h.log->events;
+        const int firstData = static_cast<int>(events.indexOf("data 1 0 0"));
+        QCOMPARE(events.mid(0, firstData).count("request 7"), 3);
+        QCOMPARE(h.log->filtered("progress "), progressValues(1, 272));
+        QCOMPARE(h.traces.lines().count("         --- NG"), 2);
+        QVERIFY(!h.log->hasFailure());
+        QString why;
+        QVERIFY2(flashMatchesImage(*h.engine, h.device->state(), &why), qPrintable(why));
+    }
+
+    void dataBlockNgThreeTimesFails()
+    {
+        EngineHarness h(withFaults({{"data", 1}, {"data", 2}, {"data", 3}}));
+        QVERIFY(h.loadEmbeddedImage());
+        QVERIFY(startUpdate(h));
+        QVERIFY(!h.waitFor("done 0 10"));
+        h.settle();
+        QCOMPARE(doneEvents(*h.log).last(), QStringLiteral("done 1 7"));
+        QCOMPARE(h.log->count("done 1 7"), 1);
+        QCOMPARE(h.log->count("request 7"), 3);
+        QCOMPARE(h.log->filtered("progress ").size(), 0);
+        QCOMPARE(h.log->events.last(), QStringLiteral("done2 1 7"));
+    }
+
+    void areaStatusNgResendsTheSectorTwice()
+    {
+        EngineHarness h(withFaults({{"status", 0}}));
+        QVERIFY(h.loadEmbeddedImage());
+        QVERIFY(startUpdate(h));
+        QVERIFY(!h.waitFor("done 0 10"));
+        h.settle();
+        QCOMPARE(doneEvents(*h.log).last(), QStringLiteral("done 1 8"));
+        QCOMPARE(h.log->count("done 1 8"), 1);
+        QCOMPARE(h.log->count("request 8"), 3);
+        QCOMPARE(h.log->count("request 6"), 3);
+        // BOOT's first sector has 4 blocks: sent three times, counted once.
+        QCOMPARE(h.log->count("request 7"), 12);
+        QCOMPARE(h.log->filtered("progress "), progressValues(1, 4));
+    }
+
+    void droppedReplyEndsByTimeOut()
+    {
+        EngineHarness h(withFaults({}, {{"version", 1}}));
+        QVERIFY(h.loadEmbeddedImage());
+        h.engine->startTask(eTask_ReadVersion);
+        QVERIFY(!h.waitFor("done 0 1"));
+        h.settle();
+        QCOMPARE(doneEvents(*h.log), (QStringList{"done 0 3", "done 1 1"}));
+        QVERIFY(h.traces.lines().contains("slotTimeOut : 1\n"));
+    }
+
+    void droppedDataReplyIsSentAgain()
+    {
+        EngineHarness h(withFaults({}, {{"data", 5}}));
+        QVERIFY(h.loadEmbeddedImage());
+        QVERIFY(startUpdate(h));
+        QVERIFY(h.waitFor("done 0 10", 60000));
+        QVERIFY(h.traces.lines().contains("slotTimeOut : 7\n"));
+        QCOMPARE(h.log->count("request 7"), 273);
+        QCOMPARE(h.log->filtered("progress "), progressValues(1, 272));
+        QString why;
+        QVERIFY2(flashMatchesImage(*h.engine, h.device->state(), &why), qPrintable(why));
+    }
+
+    void portNeverFoundAfterFiveSearches()
+    {
+        SimSettings settings = EngineHarness::quickSettings();
+        settings.faults.noReturnAfterEntry = true;
+        EngineHarness h(settings);
+        QVERIFY(h.loadEmbeddedImage());
+        QVERIFY(startUpdate(h));
+        QVERIFY(!h.waitFor("done 0 3"));
+        h.settle();
+        QCOMPARE(doneEvents(*h.log), QStringList{"done 1 3"});
+        QCOMPARE(h.log->count("request 3"), 5);
+        QCOMPARE(h.traces.lines().count("--- searchPort"), 5);
+    }
+
+    void handshakeFailures_data()
+    {
+        QTest::addColumn<SimSettings>("settings");
+        QTest::addColumn<int>("modelRequests");
+        // Neither answer: the model name is asked five times, then the poll gives up.
+        QTest::newRow("no model name") << withFaults({}, {{"model", 0}, {"entry", 0}}) << 5;
+        // The entry answer comes without the model name before it.
+        QTest::newRow("entry answer first") << withFaults({}, {{"model", 1}}) << 1;
+        // A failed model name, with the entry answer following it.
+        QTest::newRow("model name NG") << withFaults({{"model", 1}}) << 1;
+        QTest::newRow("entry NG") << withFaults({{"entry", 1}}) << 1;
+    }
+
+    void handshakeFailures()
+    {
+        QFETCH(SimSettings, settings);
+        QFETCH(int, modelRequests);
+        // timer2 (61 s) expires within the wait below, so a second report would show.
+        CommandManager::setTimeScaleForTesting(0.01);
+        EngineHarness h(settings);
+        CommandManager::setTimeScaleForTesting(0.01);
+        QVERIFY(h.loadEmbeddedImage());
+        QVERIFY(startUpdate(h));
+        QVERIFY(!h.waitFor("done 0 1"));
+        QTest::qWait(61000 * 0.01 + 200);
+        h.settle();
+        QCOMPARE(doneEvents(*h.log), (QStringList{"done 0 3", "done 1 4"}));
+        QCOMPARE(h.log->count("request 4"), modelRequests);
+        QVERIFY(!h.traces.lines().contains("slotTimeOut2 : 4\n"));
+    }
+
+    void noDriver()
+    {
+        EngineHarness h;
+        h.engine.reset();
+        uninstallDriver();
+        CommandManager engine;
+        SignalLog log(&engine);
+        QVERIFY(!engine.isDriverAvailable());
+        engine.startTask(eTask_ReadVersion);
+        QCOMPARE(log.events, (QStringList{"done 1 3", "done2 1 3"}));
+    }
+
+    // Cases the design left without any report; each must end with a failure the front end
+    // turns into its error message.
+    void unwalkableImages_data()
+    {
+        QTest::addColumn<std::vector<AreaDescription>>("areas");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("area without sectors")
+            << std::vector<AreaDescription>{makeArea("BOOT", "V2.00 ", 4096, {})} << "done 1 6";
+        QTest::newRow("sector without data")
+            << std::vector<AreaDescription>{makeArea("BOOT", "V2.00 ", 4096, {0})} << "done 1 6";
+    }
+
+    void unwalkableImages()
+    {
+        QFETCH(std::vector<AreaDescription>, areas);
+        QFETCH(QString, failure);
+        QTemporaryDir dir;
+        ImageDescription image;
+        image.areas = areas;
+        const QString path = writeImage(dir, image);
+        QVERIFY(!path.isEmpty());
+        EngineHarness h;
+        QVERIFY(h.engine->loadUpdateFile(path));
+        QVERIFY(startUpdate(h));
+        QVERIFY(!h.waitFor("done 0 10"));
+        h.settle();
+        QCOMPARE(doneEvents(*h.log).last(), failure);
+        QCOMPARE(h.log->count(failure), 1);
+    }
+
+    void updateWithNothingSelectedFailsAtOnce()
+    {
+        SimSettings settings = EngineHarness::quickSettings();
+        SimDeviceState state = SimDeviceState::fresh(settings);
+        state.areas = {{"BOOT", "V2.00 "}, {"MAIN", "V2.00 "}};
+        EngineHarness h(settings, state);
+        QVERIFY(h.loadEmbeddedImage());
+        QVERIFY(startUpdate(h));
+        QVERIFY(!h.engine->hasAreasToUpdate());
+        QCOMPARE(h.engine->progressTotal(), 0);
+        QCOMPARE(h.log->events, (QStringList{"done 1 5", "done2 1 5"}));
+        QVERIFY(h.device->state().mode == SimDeviceState::Mode::Normal);
+    }
+
+    // A receiver that asks for a retry of a refused checksum gets the area written again from
+    // its first sector, the progress going back to the area's start.
+    void checksumRetryRewritesTheArea()
+    {
+        EngineHarness h(withFaults({{"checksum", 1}}));
+        QVERIFY(h.loadEmbeddedImage());
+        h.log->retryAnswer = [](bool error, int reqId) { return error && reqId == eCmd_ChecksumNotify ? 1 : 0; };
+        QVERIFY(startUpdate(h));
+        // The refusal is itself a failure report; wait past it for the end of the rewrite.
+        QTRY_VERIFY_WITH_TIMEOUT(h.log->events.contains("done 0 10"), 60000);
+        QCOMPARE(h.log->count("done 1 10"), 1);
+        QCOMPARE(h.log->filtered("progress "), progressValues(1, 16) + progressValues(1, 272));
+        QString why;
+        QVERIFY2(flashMatchesImage(*h.engine, h.device->state(), &why), qPrintable(why));
+    }
+
+    // Any other refused step asked to be retried starts the whole update again.
+    void retryRestartsTheUpdate()
+    {
+        EngineHarness h(withFaults({{"data", 1}, {"data", 2}, {"data", 3}}));
+        QVERIFY(h.loadEmbeddedImage());
+        h.log->retryAnswer = [](bool error, int reqId) { return error && reqId == eCmd_UpdateDataTransmit ? 1 : 0; };
+        QVERIFY(startUpdate(h));
+        // The first failure is itself a "done 1 7"; wait past it for the end of the second run.
+        QTRY_VERIFY_WITH_TIMEOUT(h.log->events.contains("done 0 10"), 60000);
+        QCOMPARE(h.log->count("done 1 7"), 1);
+        QCOMPARE(h.log->count("request 2"), 2);
+        QCOMPARE(h.log->filtered("progress "), progressValues(1, 272));
+        QString why;
+        QVERIFY2(flashMatchesImage(*h.engine, h.device->state(), &why), qPrintable(why));
+    }
+};
+
+Q_DECLARE_METATYPE(std::vector<AreaDescription>)
+
+QTEST_GUILESS_MAIN(tst_EngineFailures)
+#include "tst_EngineFailures.moc"
