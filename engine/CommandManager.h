@@ -14,9 +14,9 @@
 
 #include "messages/MessageSink.h"
 #include "messages/ReplyDecoders.h"
+#include "updatefile/UFAreaData.h"
 
 class UpdateFile;
-class UFAreaData;
 class ParameterChange;
 class BulkDump;
 class OutThread;
