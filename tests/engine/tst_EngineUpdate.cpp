@@ -5,10 +5,13 @@
 #include "EngineHarness.h"
 #include "ImageFixtures.h"
 
+#include "drivers/sim/CaptureImage.h"
 #include "messages/CommandIds.h"
 #include "updatefile/UFAreaData.h"
 #include "updatefile/UFSector.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -223,6 +226,28 @@ private slots:
         QCOMPARE(tailFrom(withoutTwoArgDone(h.log->events), "done 0 1"), expectedUpdateTail(*h.engine, false));
         QString why;
         QVERIFY2(flashMatchesImage(*h.engine, h.device->state(), &why), qPrintable(why));
+    }
+
+    // What the engine alone puts on the wire during a whole update is the embedded image.
+    void captureRebuildsTheEmbeddedImage()
+    {
+        QTemporaryDir dir;
+        const QString capturePath = dir.filePath("capture.txt");
+        EngineHarness h;
+        QString error;
+        QVERIFY2(h.device->setCaptureFile(capturePath, &error), qPrintable(error));
+        QVERIFY(h.loadEmbeddedImage());
+        QVERIFY(readVersionsAndSelect(h));
+        h.engine->startTask(eTask_Update);
+        QVERIFY(h.waitFor("done 0 10", 60000));
+
+        QByteArray rebuilt;
+        QVERIFY2(rebuildImageFromCaptureFile(capturePath, &rebuilt, &error), qPrintable(error));
+        QFile embedded(QStringLiteral(":/upd_mini_boot_main.bin"));
+        QVERIFY(embedded.open(QIODevice::ReadOnly));
+        const QByteArray expected = embedded.readAll();
+        QCOMPARE(rebuilt.size(), expected.size());
+        QVERIFY(rebuilt == expected);
     }
 };
 
