@@ -267,7 +267,7 @@ void TestDeviceProtocol::refusesMalformedRequests()
     QFETCH(QByteArray, bytes);
     const std::vector<uchar> m = frame ? bulkMessage(::bytes(bytes)) : ::bytes(bytes);
     // An exact-size copy, so that reading one byte too far is caught by the sanitizer.
-    std::unique_ptr<uchar[]> exact(new uchar[m.size() + 1]);
+    std::unique_ptr<uchar[]> exact(new uchar[m.size()]);
     std::copy(m.begin(), m.end(), exact.get());
     ParsedRequest got;
     got.cmdId = eCmd_Restart;
@@ -350,7 +350,7 @@ void TestDeviceProtocol::damagedRequestsStayInside()
         const int n = int(request.size());
         for (int cut = 0; cut <= n; ++cut) {
             for (int variant = 0; variant < 4; ++variant) {
-                std::unique_ptr<uchar[]> m(new uchar[size_t(cut) + 1]);
+                std::unique_ptr<uchar[]> m(new uchar[size_t(cut)]);
                 std::copy(request.begin(), request.begin() + cut, m.get());
                 if (variant == 1 && cut > 0)
                     m[size_t(cut - 1)] = 0xF7;

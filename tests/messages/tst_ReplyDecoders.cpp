@@ -211,7 +211,7 @@ void TestReplyDecoders::hostileInputStaysInside()
     for (int cmdId = -1; cmdId <= 15; ++cmdId) {
         for (int length = 0; length <= 80; ++length) {
             for (int fill = 0; fill < 3; ++fill) {
-                std::unique_ptr<uchar[]> m(new uchar[size_t(length) + 1]);
+                std::unique_ptr<uchar[]> m(new uchar[size_t(length)]);
                 for (int i = 0; i < length; ++i)
                     m[size_t(i)] = fill == 0 ? 0xFF : fill == 1 ? 0x00 : uchar(gen.bounded(256));
                 quint8 status = kUntouched;
