@@ -241,5 +241,5 @@ void TestEmbeddedImage::inspectReportsValidImage()
         QVERIFY2(out.contains(QLatin1String("blocks in all: 272")), qPrintable(out));
 }
 
-QTEST_MAIN(TestEmbeddedImage)
+QTEST_GUILESS_MAIN(TestEmbeddedImage)
 #include "tst_updatefile_embedded.moc"
