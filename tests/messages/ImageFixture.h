@@ -1,7 +1,7 @@
 #pragma once
 // Area headers and a data block shaped like the embedded image's: a BOOT header of 148 bytes
 // (4 sectors, numbers 0-3) and a MAIN header of 340 bytes (16 sectors, numbers 4-19). When the
-// build has produced the embedded image, its own headers and first block are used instead.
+// build makes the embedded image (KX40T_IMAGE_PATH), its own headers and first block are used.
 
 #include <QFile>
 
@@ -22,8 +22,11 @@ struct ImageFixture {
     {
         ImageFixture f;
 #ifdef KX40T_IMAGE_PATH
-        if (QFile::exists(QStringLiteral(KX40T_IMAGE_PATH)) && f.loadImage(QStringLiteral(KX40T_IMAGE_PATH)))
+        // The build made it; failing to load it leaves fromImage false, which the suites check.
+        if (f.loadImage(QStringLiteral(KX40T_IMAGE_PATH)))
             return f;
+        f.headers.clear();
+        f.firstBlock.clear();
 #endif
         f.headers = {header("BOOT", 0, {16384, 8192, 8192, 32768}),
                      header("MAIN", 4, std::vector<quint32>(16, 65536))};

@@ -188,6 +188,9 @@ void TestCodecs::bulkPayloadLimit()
 void TestCodecs::imageWorkedExamples()
 {
     const ImageFixture image = ImageFixture::make();
+#ifdef KX40T_IMAGE_PATH
+    QVERIFY2(image.fromImage, "the embedded update file could not be loaded");
+#endif
     QCOMPARE(int(image.headers.at(0).size()), 148);
     QCOMPARE(int(image.headers.at(1).size()), 340);
 

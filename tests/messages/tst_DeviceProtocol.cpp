@@ -59,7 +59,14 @@ bool dispatch(ParameterChange& pc, BulkDump& bd, const std::vector<uchar>& m)
 class TestDeviceProtocol : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { qInstallMessageHandler(quietTrace); }
+    void initTestCase()
+    {
+        qInstallMessageHandler(quietTrace);
+#ifdef KX40T_IMAGE_PATH
+        QVERIFY2(m_image.fromImage, "the embedded update file could not be loaded");
+#endif
+        QCOMPARE(int(m_image.headers.size()), 2);
+    }
     void requestsParseBack();
     void blockLengths_data();
     void blockLengths();
