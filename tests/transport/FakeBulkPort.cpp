@@ -54,6 +54,7 @@ kxcom::HRESULT FakeBulkPort::setObserver(std::uint32_t code, kxusb::IUsbBulkPort
 kxcom::HRESULT FakeBulkPort::send(std::uint32_t mode, std::uint32_t length, void* data, void* context)
 {
     kxcom::HRESULT result = kxcom::S_OK;
+    bool loopback = false;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         if (!m_script.empty()) {
@@ -67,7 +68,10 @@ kxcom::HRESULT FakeBulkPort::send(std::uint32_t mode, std::uint32_t length, void
             return result;
         if (m_completion != Completion::InSend)
             m_outstanding.emplace_back(context, length);
+        loopback = m_loopback;
     }
+    if (loopback)
+        deliver(std::vector<uchar>(static_cast<const uchar*>(data), static_cast<const uchar*>(data) + length));
     if (m_completion == Completion::OnThread)
         post([this, context, length] {
             {
@@ -98,6 +102,12 @@ void FakeBulkPort::completeOne(void* context, std::uint32_t length)
     }
     std::lock_guard<std::mutex> guard(m_mutex);
     ++m_completions;
+}
+
+void FakeBulkPort::setLoopback(bool on)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_loopback = on;
 }
 
 void FakeBulkPort::scriptResults(std::vector<kxcom::HRESULT> results)

@@ -41,6 +41,8 @@ public:
     kxcom::HRESULT setObserver(std::uint32_t code, kxusb::IUsbBulkPortObserver* observer) override;
     kxcom::HRESULT send(std::uint32_t mode, std::uint32_t length, void* data, void* context) override;
 
+    // Every accepted transfer comes back as a received block, as from a device that echoes.
+    void setLoopback(bool on);
     // Results for the next sends, in order; afterwards S_OK.
     void scriptResults(std::vector<kxcom::HRESULT> results);
     // Reports every outstanding transfer complete, on the driver thread.
@@ -70,6 +72,7 @@ private:
     std::vector<std::pair<void*, std::uint32_t>> m_outstanding;
     std::vector<std::pair<std::uint32_t, kxusb::IUsbBulkPortObserver*>> m_observerCalls;
     int m_completions = 0;
+    bool m_loopback = false;
     std::deque<std::function<void()>> m_jobs;
     bool m_busy = false;
     bool m_quit = false;

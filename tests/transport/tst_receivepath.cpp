@@ -2,6 +2,7 @@
 // them on the "Receive" thread, the receive observer, and the hostile-input limits.
 
 #include "FakeBulkPort.h"
+#include "RecordingDispatcher.h"
 
 #include "messages/CommandIds.h"
 #include "messages/MessageSink.h"
@@ -12,7 +13,6 @@
 
 #include <QtTest>
 
-#include <condition_variable>
 #include <mutex>
 
 namespace {
@@ -22,60 +22,6 @@ using Blocks = std::vector<Bytes>;
 
 // Ends every scenario; once it is dispatched everything before it has been.
 const Bytes kSentinel = {0xF0, MANUFACTURER_ID, 0x7F, 0xF7};
-
-// Records what the receive thread dispatches. While the gate is closed dispatch waits.
-class RecordingDispatcher : public ReceiveDispatcher {
-public:
-    RecordingDispatcher()
-        : ReceiveDispatcher(nullptr)
-    {
-    }
-
-    bool dispatch(const uchar* data, int length) override
-    {
-        std::unique_lock<std::mutex> guard(m_mutex);
-        ++m_entered;
-        m_changed.wait(guard, [this] { return m_gateOpen; });
-        m_messages.emplace_back(data, data + length);
-        return true;
-    }
-
-    Blocks messages()
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        return m_messages;
-    }
-    int count()
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        return static_cast<int>(m_messages.size());
-    }
-    int entered()
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        return m_entered;
-    }
-    bool sentinelSeen()
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        return !m_messages.empty() && m_messages.back() == kSentinel;
-    }
-    void setGate(bool open)
-    {
-        {
-            std::lock_guard<std::mutex> guard(m_mutex);
-            m_gateOpen = open;
-        }
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_gateOpen = true;
-    int m_entered = 0;
-    Blocks m_messages;
-};
 
 // A receive thread whose dispatcher the test keeps an eye on.
 struct Receiver {
@@ -92,7 +38,7 @@ struct Receiver {
     Blocks drain()
     {
         feed(kSentinel);
-        if (!QTest::qWaitFor([this] { return dispatcher->sentinelSeen(); }, 10000))
+        if (!QTest::qWaitFor([this] { return dispatcher->lastIs(kSentinel); }, 10000))
             return {{0xDE, 0xAD}}; // shows as a mismatch
         Blocks all = dispatcher->messages();
         all.pop_back();
@@ -363,7 +309,7 @@ void TestReceivePath::observerPortEvents()
     if (dispatcher) {
         kxusb::UsbReceivedBlock sentinel{static_cast<std::uint32_t>(kSentinel.size()), kSentinel.data()};
         QCOMPARE(observer->onPortEvent(0, kxusb::kPortEventReceived, &sentinel, nullptr), kxcom::S_OK);
-        QTRY_VERIFY_WITH_TIMEOUT(dispatcher->sentinelSeen(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(dispatcher->lastIs(kSentinel), 10000);
         QCOMPARE(dispatcher->count() - 1, dispatched);
     }
     QCOMPARE(observer->Release(), 0u);
