@@ -120,7 +120,14 @@ void UpdaterDlgForm::buildForm(UpdaterDlg* dialog)
     horizontalLayout->addWidget(pushButton_start);
     verticalLayout->addLayout(horizontalLayout);
 
-    QWidget::setTabOrder(pushButton_start, aboutButton);
+    {
+        // Qt 6.4 ignores setTabOrder when a widget it moves ends the window's focus chain, as
+        // Start does here; a focusable widget behind Start for the moment of the call avoids
+        // that and leaves the chain as intended once it is gone.
+        QWidget anchor(dialog);
+        anchor.setFocusPolicy(Qt::TabFocus);
+        QWidget::setTabOrder(pushButton_start, aboutButton);
+    }
 
     applyTexts(dialog);
 }

@@ -6,6 +6,7 @@
 #include "app/InstanceGuard.h"
 #include "app/UpdaterDlg.h"
 #include "drivers/DriverSelection.h"
+#include "resources/Resources.h"
 
 #include <QApplication>
 
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication application(argc, argv);
+    kx40tInitResources();
     const bool autoStart = hasAutoStartOption(QCoreApplication::arguments());
     installDriverFromEnvironment();
 
