@@ -48,9 +48,11 @@ QString terminalProgressLine(const ProgressSample& s)
 
 QString sectorWrittenLine(const ProgressSample& s)
 {
+    // Sector numbers padded to the width of the count, so a log's columns line up.
+    const int width = int(QString::number(s.sectors).size());
     return QStringLiteral("%1 sector %2/%3 written  %4%  %5")
         .arg(s.area)
-        .arg(s.sector + 1)
+        .arg(s.sector + 1, width)
         .arg(s.sectors)
         .arg(progressPercent(s.value, s.total), 3)
         .arg(formatRate(s.bytesPerSecond));

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -41,6 +42,9 @@ int main(int argc, char* argv[])
     const CliOptions& options = parsed.options;
 
     installTraceOutput(options.trace);
+    // A reader that goes away (a pipe into head, a closed log) must not kill an update
+    // half-way; writes then fail quietly and the device is still finished and restarted.
+    std::signal(SIGPIPE, SIG_IGN);
     InterruptGuard guard;
     installDriverFromEnvironment(options.driver);
 

@@ -193,7 +193,7 @@ void TestCliOutput::progressLinesNameAreaAndSectorFromOne()
     QVERIFY2(term.contains(QLatin1String("2.0 KiB/s")), qPrintable(term));
     QVERIFY2(term.startsWith(QLatin1Char('[')), qPrintable(term));
     const QString plain = sectorWrittenLine(s);
-    QVERIFY2(plain.startsWith(QLatin1String("MAIN sector 3/16 written")), qPrintable(plain));
+    QVERIFY2(plain.startsWith(QLatin1String("MAIN sector  3/16 written")), qPrintable(plain));
     QVERIFY2(!plain.contains(QLatin1Char('\r')) && !plain.contains(QLatin1Char('\x1b')), qPrintable(plain));
 }
 

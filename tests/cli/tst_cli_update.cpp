@@ -55,6 +55,7 @@ private slots:
     void wholeUpdateAsJson();
     void interruptDuringUpdateDoesNotStopIt();
     void interruptBeforeUpdateQuitsAtOnce();
+    void vanishedReaderDoesNotStopUpdate();
 
 private:
     QProcessEnvironment environment(const QString& sim, const QString& state = QString(),
@@ -351,6 +352,23 @@ void TestCliUpdate::interruptBeforeUpdateQuitsAtOnce()
     QCOMPARE(p.exitCode(), 128 + SIGTERM);
     // Had the signal been held back, the delayed reply would have been reported.
     QVERIFY2(!out.contains("Firmware versions"), out.constData());
+}
+
+// A reader that closes the pipe early (here head) must not kill the updater half-way.
+void TestCliUpdate::vanishedReaderDoesNotStopUpdate()
+{
+    const QString state = statePath(QStringLiteral("pipe.state"));
+    QProcess shell;
+    shell.setProcessEnvironment(environment(QLatin1String(kFastDevice), state));
+    shell.start(QStringLiteral("/bin/bash"),
+                {QStringLiteral("-c"), QStringLiteral("\"$0\" | head -n 1 >/dev/null; echo \"${PIPESTATUS[0]}\""),
+                 QStringLiteral(KX40T_UPDATE_EXE)});
+    QVERIFY(shell.waitForStarted());
+    QVERIFY(shell.waitForFinished(kRunTimeoutMs));
+    QCOMPARE(shell.readAllStandardOutput().trimmed(), QByteArray("0"));
+
+    const Run check = run({QStringLiteral("--check")}, environment(QLatin1String(kFastDevice), state));
+    QCOMPARE(check.exitCode, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCliUpdate)
