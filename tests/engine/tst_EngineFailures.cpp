@@ -260,7 +260,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(std::vector<AreaDescription>)
-
 QTEST_GUILESS_MAIN(tst_EngineFailures)
 #include "tst_EngineFailures.moc"
