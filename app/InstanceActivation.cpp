@@ -2,10 +2,13 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
 const QByteArray kActivateRequest = QByteArrayLiteral("activate\n");
+// A caller that connects but never completes its request is dropped after this long.
+constexpr int kRequestTimeoutMs = 5000;
 } // namespace
 
 bool requestActivation(const QString& serverPath, int timeoutMs)
@@ -62,6 +65,7 @@ void ActivationServer::onNewConnection()
 {
     while (QLocalSocket* socket = server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(kRequestTimeoutMs, socket, [socket] { socket->abort(); });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             // Only the one fixed request is understood; anything else closes the connection.
             if (socket->bytesAvailable() < kActivateRequest.size())

@@ -10,11 +10,14 @@ namespace {
 constexpr int kMaxPathChars = 254;
 } // namespace
 
-QString runningExecutablePath()
+QString runningExecutablePath(const char* argv0)
 {
     // QCoreApplication::applicationFilePath needs the application object, which a second
     // copy never builds.
-    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    const QString path = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    if (!path.isEmpty() || !argv0)
+        return path;
+    return QFileInfo(QString::fromLocal8Bit(argv0)).absoluteFilePath();
 }
 
 QString instanceNameFromPath(const QString& path)

@@ -8,8 +8,9 @@
 
 class QLockFile;
 
-// The running executable's full path, read without an application object.
-QString runningExecutablePath();
+// The running executable's full path, read without an application object. argv0 serves
+// only where the system cannot name the executable.
+QString runningExecutablePath(const char* argv0 = nullptr);
 
 // The instance name: the path cut to 254 characters, lower-cased, every backslash removed.
 // The whole path takes part, so copies in different folders do not block each other.

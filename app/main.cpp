@@ -12,7 +12,7 @@
 
 int main(int argc, char* argv[])
 {
-    InstanceGuard guard(instanceNameFromPath(runningExecutablePath()));
+    InstanceGuard guard(instanceNameFromPath(runningExecutablePath(argc > 0 ? argv[0] : nullptr)));
     const InstanceGuard::Result mark = guard.acquire();
     if (mark == InstanceGuard::Result::AlreadyRunning) {
         // Silently done whether or not the running copy could be reached.

@@ -5,6 +5,7 @@
 #include "app/InstanceActivation.h"
 #include "app/InstanceGuard.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -28,6 +29,7 @@ private slots:
     void autoStartOption();
 
     void secondGuardOfSameNameSeesFirstCopy();
+    void oldLockOfLiveCopyStillHolds();
     void guardsOfDifferentNamesRunSideBySide();
     void lockIsFreeAgainAfterFirstCopyEnds();
     void unwritableDirectoryRunsWithoutGuard();
@@ -136,6 +138,23 @@ void TestInstanceGuard::secondGuardOfSameNameSeesFirstCopy()
     InstanceGuard second(instanceNameFromPath(QStringLiteral("/OPT/same/KX40T-UPDATER")));
     QCOMPARE(second.acquire(), InstanceGuard::Result::AlreadyRunning);
     QCOMPARE(second.activationServerPath(), first.activationServerPath());
+}
+
+void TestInstanceGuard::oldLockOfLiveCopyStillHolds()
+{
+    // A copy left open for hours must keep its mark; only a dead owner frees it.
+    const QString name = instanceNameFromPath(QStringLiteral("/opt/old/kx40t-updater"));
+    InstanceGuard first(name);
+    QCOMPARE(first.acquire(), InstanceGuard::Result::FirstCopy);
+    QFile lock(first.lockFilePath());
+    QVERIFY(lock.open(QIODevice::ReadWrite));
+    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addDays(-1),
+                             QFileDevice::FileModificationTime));
+    lock.close();
+
+    InstanceGuard second(name);
+    QCOMPARE(second.acquire(), InstanceGuard::Result::AlreadyRunning);
+    QVERIFY(QFile::exists(first.lockFilePath()));
 }
 
 void TestInstanceGuard::guardsOfDifferentNamesRunSideBySide()
