@@ -179,6 +179,9 @@ private slots:
     void startupSearchFailure();
     void currentDeviceNeedsNoUpdate();
     void failedVersionReadBlanksRows();
+    void areaRows_data();
+    void areaRows();
+    void unselectedAreaShowsNoArrowYetCounts();
     void fullUpdateWithStart();
     void autoStartBeginsAfterVersionsWithoutStartButton();
     void failureDuringUpdateClosesEveryWindow_data();
@@ -378,6 +381,91 @@ void TestUpdaterFlow::failedVersionReadBlanksRows()
     QTRY_VERIFY_WITH_TIMEOUT(!anyWindowVisible(), kWait);
     QCOMPARE(boxes.texts(), QStringList{kUpdateFailed});
     QCOMPARE(rows, (QStringList{QString(), QString(), QString()}));
+}
+
+void TestUpdaterFlow::areaRows_data()
+{
+    QTest::addColumn<QString>("areas");
+    QTest::addColumn<QStringList>("captions"); // shown caption per row, empty when hidden
+    QTest::addColumn<QStringList>("values");
+
+    const QString arrow = QStringLiteral(": V1.00  -> V2.00 ");
+    QTest::newRow("boot and main") << QStringLiteral("BOOT:MAIN")
+                                   << QStringList{QStringLiteral("Boot"), QStringLiteral("Main"), QString()}
+                                   << QStringList{arrow, arrow, QString()};
+    // The image has no dice area: its row shows the device's version only.
+    QTest::newRow("with dice") << QStringLiteral("BOOT:MAIN:dice")
+                               << QStringList{QStringLiteral("Boot"), QStringLiteral("Main"), QStringLiteral("Sub")}
+                               << QStringList{arrow, arrow, QStringLiteral(": V1.00 ")};
+    // Unknown names are skipped; rows keep their fixed places whatever the reply's order.
+    QTest::newRow("other order, unknown area") << QStringLiteral("MAIN:DSP:BOOT")
+                                               << QStringList{QStringLiteral("Boot"), QStringLiteral("Main"), QString()}
+                                               << QStringList{arrow, arrow, QString()};
+}
+
+void TestUpdaterFlow::areaRows()
+{
+    QFETCH(QString, areas);
+    QFETCH(QStringList, captions);
+    QFETCH(QStringList, values);
+    SimSettings settings = quickDevice();
+    QString error;
+    QVERIFY2(parseSimSettings(QStringLiteral("areas=") + areas, &settings, &error), qPrintable(error));
+    useDevice(settings);
+
+    MessageBoxAnswerer boxes;
+    auto dialog = makeDialog();
+    QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>(dialog.get(), "pushButton_start")->isEnabled(), kWait);
+    const char* captionNames[] = {"label_ver1", "label_ver2", "label_ver3"};
+    const char* valueNames[] = {"label_ver1_2", "label_ver2_2", "label_ver3_2"};
+    for (int row = 0; row < 3; ++row) {
+        auto* caption = child<QLabel>(dialog.get(), captionNames[row]);
+        QCOMPARE(caption->isVisible() ? caption->text() : QString(), captions[row]);
+        QCOMPARE(child<QLabel>(dialog.get(), valueNames[row])->text(), values[row]);
+    }
+    QVERIFY(boxes.boxes().isEmpty());
+    QVERIFY(dialog->close());
+}
+
+void TestUpdaterFlow::unselectedAreaShowsNoArrowYetCounts()
+{
+    SimSettings settings = quickDevice();
+    SimDeviceState state = SimDeviceState::fresh(settings);
+    state.areas[0].version = kNew.toLatin1(); // BOOT is current, MAIN is not
+    auto device = std::make_shared<SimDevice>(settings, state);
+    setCurrentSimDevice(device);
+    QString error;
+    QVERIFY2(installDriver(DriverChoice::Sim, &error), qPrintable(error));
+
+    MessageBoxAnswerer boxes;
+    auto dialog = makeDialog();
+    UpdaterDlg* dlg = dialog.get();
+    auto* start = child<QPushButton>(dlg, "pushButton_start");
+    auto* boot = child<QLabel>(dlg, "label_ver1_2");
+    auto* main = child<QLabel>(dlg, "label_ver2_2");
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), kWait);
+    QCOMPARE(boot->text(), QStringLiteral(": V2.00 "));
+    QCOMPARE(main->text(), QStringLiteral(": V1.00  -> V2.00 "));
+
+    QStringList atMetadata;
+    QStringList atChecksum;
+    connect(dlg->commandManagerForTesting(), &CommandManager::commandRequest, this, [&](int cmd) {
+        if (cmd == eCmd_MetaDataTransmit)
+            atMetadata << boot->text() << main->text();
+    });
+    connect(dlg->commandManagerForTesting(), &CommandManager::commandRequest, this, [&](int cmd) {
+        // The first restart request comes right after the rows were marked for the checksum.
+        if (cmd == eCmd_Restart && atChecksum.isEmpty())
+            atChecksum << boot->text() << main->text();
+    });
+    QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY(waitForStatus(dlg, QStringLiteral("Completed!")));
+    // BOOT counts as the first row the image holds, so MAIN carries the suffix of the second.
+    QCOMPARE(atMetadata, (QStringList{QStringLiteral(": V2.00 "),
+                                      QStringLiteral(": V1.00  -> V2.00  updating...")}));
+    QCOMPARE(atChecksum, (QStringList{QStringLiteral(": V2.00 "),
+                                      QStringLiteral(": V1.00  -> V2.00  updated.")}));
+    QVERIFY(boxes.boxes().isEmpty());
 }
 
 void TestUpdaterFlow::fullUpdateWithStart()
