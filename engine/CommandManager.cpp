@@ -119,14 +119,16 @@ void CommandManager::onReply(int cmdId, const uchar* data, int length)
         qDebug("  reply dropped : id=%d length=%d", cmdId, length);
         return;
     }
-    if (cmdId == eCmd_VersionNumber)
-        QCoreApplication::postEvent(this, new VersionNotifyEvent(cmdId, status, std::move(versions)));
-    else
-        QCoreApplication::postEvent(this, new NotifyEvent(cmdId, status));
+    NotifyEvent* event = cmdId == eCmd_VersionNumber
+                             ? new VersionNotifyEvent(cmdId, status, std::move(versions))
+                             : new NotifyEvent(cmdId, status);
+    { std::lock_guard<std::mutex> publish(m_replyHandoff); }
+    QCoreApplication::postEvent(this, event);
 }
 
 void CommandManager::customEvent(QEvent* event)
 {
+    { std::lock_guard<std::mutex> receive(m_replyHandoff); }
     if (event->type() != NotifyEvent::kType)
         return;
     const auto* notify = dynamic_cast<const NotifyEvent*>(event);

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "messages/MessageSink.h"
@@ -177,4 +178,7 @@ private:
     int m_statusRetryCount = 2;
     int m_currentTask = 0;
     std::vector<int> m_areaProgressOffsets;
+    // Publishes each reply event from the receive thread to the GUI thread in a way thread
+    // checkers can see; Qt's own event-queue locking is invisible to them.
+    std::mutex m_replyHandoff;
 };
