@@ -138,6 +138,12 @@ void CommandManager::customEvent(QEvent* event)
     if (const auto* withVersions = dynamic_cast<const VersionNotifyEvent*>(notify))
         m_deviceVersions = withVersions->versions();
 
+    // A reply the current process does not wait for (a stray or a very late one) must not
+    // disarm the guard of the request that is outstanding, or the run would wait forever.
+    if (!acceptsResult(cmdId)) {
+        qDebug("  reply ignored : id=%d process=%d", cmdId, m_currentProcess);
+        return;
+    }
     if (cmdId == eCmd_ModelName) {
         stopPolling();
     } else if (cmdId == eCmd_UpdateModeEntry) {

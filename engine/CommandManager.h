@@ -115,6 +115,8 @@ private:
     // Sequencer.cpp
     void startProcess(int process);
     void handleNotify(int cmdId, quint8 status);
+    // Whether the current process takes a result of this command (handleNotify drops the rest).
+    bool acceptsResult(int cmdId) const;
     void finishCommand(bool error, int cmdId);
     void startUpdateFromEntry();
     void nextSector();

@@ -137,6 +137,28 @@ void CommandManager::startProcess(int process)
     }
 }
 
+bool CommandManager::acceptsResult(int cmdId) const
+{
+    switch (m_currentProcess) {
+    case eProcess_None:
+    case eProcess_UpdateModeEntryRequest:
+        return true;
+    case eProcess_PortSearch:
+        return cmdId == eCmd_PortSearch;
+    case eProcess_ModelNameRequest:
+        return cmdId == eCmd_ModelName || cmdId == eCmd_UpdateModeEntry;
+    case eProcess_VersionNumberRequest:
+        return cmdId == eCmd_VersionNumber;
+    case eProcess_RestartRequest:
+        return false;
+    case eProcess_CompoundMetaDataTransmit:
+        return cmdId == eCmd_CompoundMetaDataTransmit && m_multiArea == 1;
+    default:
+        // Processes 5 to 10, 13 and 14 wait for the command of the same number.
+        return cmdId == m_currentProcess;
+    }
+}
+
 void CommandManager::handleNotify(int cmdId, quint8 status)
 {
     const bool ok = status == 0;

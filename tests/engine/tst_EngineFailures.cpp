@@ -6,6 +6,7 @@
 #include "ImageFixtures.h"
 
 #include "messages/CommandIds.h"
+#include "messages/NotifyEvent.h"
 
 #include <QTest>
 
@@ -110,6 +111,32 @@ private slots:
         QVERIFY(!h.waitFor("done 0 1"));
         h.settle();
         QCOMPARE(doneEvents(*h.log), (QStringList{"done 0 3", "done 1 1"}));
+        QVERIFY(h.traces.lines().contains("slotTimeOut : 1\n"));
+    }
+
+    // A stray reply of another command while a reply is awaited must leave the time-out armed:
+    // the lost version reply still ends in a reported failure, not in an endless wait.
+    void strayReplyKeepsTheTimeOutArmed_data()
+    {
+        QTest::addColumn<int>("strayCmd");
+        QTest::newRow("area status") << int(eCmd_UpdateAreaStatus);
+        QTest::newRow("data block") << int(eCmd_UpdateDataTransmit);
+        QTest::newRow("checksum") << int(eCmd_ChecksumNotify);
+    }
+
+    void strayReplyKeepsTheTimeOutArmed()
+    {
+        QFETCH(int, strayCmd);
+        EngineHarness h(withFaults({}, {{"version", 1}}));
+        QVERIFY(h.loadEmbeddedImage());
+        QObject::connect(h.engine.get(), &CommandManager::commandRequest, h.log.get(), [&](int cmdId) {
+            if (cmdId == eCmd_VersionNumber)
+                QCoreApplication::postEvent(h.engine.get(), new NotifyEvent(strayCmd, 0));
+        });
+        h.engine->startTask(eTask_ReadVersion);
+        QVERIFY(!h.waitFor("done 0 1"));
+        QCOMPARE(doneEvents(*h.log), (QStringList{"done 0 3", "done 1 1"}));
+        QVERIFY(h.traces.lines().contains(QStringLiteral("  reply ignored : id=%1 process=4").arg(strayCmd)));
         QVERIFY(h.traces.lines().contains("slotTimeOut : 1\n"));
     }
 

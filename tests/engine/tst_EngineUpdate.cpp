@@ -136,8 +136,9 @@ private slots:
         QString why;
         QVERIFY2(flashMatchesImage(*h.engine, h.device->state(), &why), qPrintable(why));
 
-        // The trace of the first data block, in the order given; received-byte lines come
-        // before the reply is taken.
+        // The trace of the first data block, in the order given. Received-byte lines come from
+        // the receive thread: after the request went out (a fast device may answer before the
+        // time-out is armed) and before the reply is taken.
         const QStringList lines = h.traces.lines();
         const int first = static_cast<int>(lines.indexOf("\n*** process -- eProcess_UpdateDataTransmit sect=0 block=0"));
         QVERIFY(first >= 0);
@@ -146,7 +147,7 @@ private slots:
             if (!lines[i].startsWith(QLatin1String("  RX: ")))
                 block.append(lines[i]);
             else
-                QVERIFY2(block.size() == 3, "received bytes traced outside the wait for the reply");
+                QVERIFY2(block.size() >= 2 && block.size() <= 3, "received bytes traced outside the wait for the reply");
         }
         QCOMPARE(block, (QStringList{
                             "\n*** process -- eProcess_UpdateDataTransmit sect=0 block=0",
