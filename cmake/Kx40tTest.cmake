@@ -2,6 +2,9 @@
 # Builds one Qt Test executable and registers it with CTest. Widgets run offscreen.
 function(kx40t_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(KX40T_TSAN)
+    list(APPEND T_SOURCES ${PROJECT_SOURCE_DIR}/tests/TsanDefaults.cpp)
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
