@@ -457,7 +457,10 @@ void SimDevice::scheduleReply(int port, const SimReply& reply, Clock::time_point
     for (const SimDelayRule& d : f.delay)
         if (d.cmdId == 0 || d.cmdId == reply.cmdId)
             delayMs += d.ms;
-    const Clock::time_point ready = now + std::chrono::milliseconds(delayMs);
+    // The device answers one message after the other: a late reply holds back the ones it
+    // makes afterwards (the area status never overtakes the last block's reply).
+    const Clock::time_point ready = std::max(now + std::chrono::milliseconds(delayMs), m_lastReplyReady);
+    m_lastReplyReady = ready;
 
     std::vector<uchar> bytes;
     appendGarbage(&bytes, f.garbageBytes);

@@ -136,4 +136,5 @@ private:
     std::map<EventKey, Event> m_events;
     quint64 m_nextSeq = 0;
     std::optional<EventKey> m_openMerge;  // delivery still collecting merged replies
+    Clock::time_point m_lastReplyReady{};  // replies leave in the order the device made them
 };

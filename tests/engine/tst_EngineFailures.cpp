@@ -140,6 +140,21 @@ private slots:
         QVERIFY(h.traces.lines().contains("slotTimeOut : 1\n"));
     }
 
+    // A device that is slow to acknowledge data blocks still sends the sector's status after
+    // the last block's reply, so the update completes without a retry.
+    void lateDataRepliesStillComplete()
+    {
+        SimSettings settings = EngineHarness::quickSettings();
+        settings.faults.delay.push_back({eCmd_UpdateDataTransmit, 20});
+        EngineHarness h(settings);
+        QVERIFY(h.loadEmbeddedImage());
+        QVERIFY(startUpdate(h));
+        QVERIFY2(h.waitFor("done 0 10", 60000), qPrintable(h.log->events.join(", ")));
+        QCOMPARE(h.log->count("request 7"), 272);
+        QString why;
+        QVERIFY2(flashMatchesImage(*h.engine, h.device->state(), &why), qPrintable(why));
+    }
+
     void droppedDataReplyIsSentAgain()
     {
         EngineHarness h(withFaults({}, {{"data", 5}}));
