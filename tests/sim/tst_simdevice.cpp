@@ -111,10 +111,10 @@ void TestSimDevice::enumeration()
         foreign->Release();
     }
     QVERIFY(kxusb::usbRecordMatches(list, std::uint32_t(others)));
+    kxusb::IUsbDevice* beyond = reinterpret_cast<kxusb::IUsbDevice*>(&list);
+    QCOMPARE(manager->getDevice(std::uint32_t(others + 1), &beyond), kxcom::E_INVALIDARG);
+    QVERIFY(!beyond);
     kxusb::IUsbDevice* usb = nullptr;
-    QCOMPARE(manager->getDevice(std::uint32_t(others), &usb), kxcom::S_OK);
-    QCOMPARE(manager->getDevice(std::uint32_t(others + 1), &usb), kxcom::E_INVALIDARG);
-    QVERIFY(!usb);
     QCOMPARE(manager->getDevice(std::uint32_t(others), &usb), kxcom::S_OK);
     std::uint32_t ports = 0;
     QCOMPARE(usb->getPortCount(&ports), kxcom::S_OK);
