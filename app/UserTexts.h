@@ -10,7 +10,7 @@ inline constexpr const char versionText[] = "1.0.1";
 
 // The maker's notice; the About box starts a new paragraph after its first full stop.
 inline constexpr const char copyrightText[] =
-    "Copyright (C) 2024 Velmor Brackwell. All rights reserved.";
+    "Copyright (C) 2026 Velmor Brackwell. All rights reserved.";
 
 inline constexpr int messageTableSize = 18;
 
