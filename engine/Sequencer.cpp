@@ -161,6 +161,9 @@ bool CommandManager::acceptsResult(int cmdId) const
 
 void CommandManager::handleNotify(int cmdId, quint8 status)
 {
+    // A result the current process does not expect is dropped without a trace.
+    if (!acceptsResult(cmdId))
+        return;
     const bool ok = status == 0;
     switch (m_currentProcess) {
     case eProcess_None:
@@ -172,8 +175,6 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
         break;
 
     case eProcess_PortSearch:
-        if (cmdId != eCmd_PortSearch)
-            return;
         qDebug("%s", qPrintable(QStringLiteral("<--- notify -- eProcess_PortSearch task%1").arg(m_currentTask + 1)));
         if (!ok) {
             traceNg();
@@ -189,14 +190,10 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
         break;
 
     case eProcess_ModelNameRequest:
-        if (cmdId != eCmd_ModelName && cmdId != eCmd_UpdateModeEntry)
-            return;
         handleModelNameStep(cmdId, status);
         break;
 
     case eProcess_VersionNumberRequest:
-        if (cmdId != eCmd_VersionNumber)
-            return;
         if (!ok) {
             traceNg();
             finishCommand(true, eCmd_VersionNumber);
@@ -219,8 +216,6 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
         break;
 
     case eProcess_MetaDataTransmit:
-        if (cmdId != eCmd_MetaDataTransmit)
-            return;
         if (!ok) {
             traceNg();
             finishCommand(true, eCmd_MetaDataTransmit);
@@ -234,8 +229,6 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
         break;
 
     case eProcess_UpdateAreaSettingRequest: {
-        if (cmdId != eCmd_UpdateAreaSetting)
-            return;
         if (!ok) {
             retryOrFail(cmdId);
             return;
@@ -263,8 +256,6 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
     }
 
     case eProcess_UpdateDataTransmit:
-        if (cmdId != eCmd_UpdateDataTransmit)
-            return;
         if (!ok) {
             retryOrFail(cmdId); // the same block again
             return;
@@ -287,8 +278,6 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
         break;
 
     case eProcess_UpdateAreaStatus:
-        if (cmdId != eCmd_UpdateAreaStatus)
-            return;
         if (!ok) {
             // The sector is sent again from its settings; counting resumes at its next OK status.
             m_progressEnabled = false;
@@ -313,8 +302,6 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
         break;
 
     case eProcess_SectorEraseAndUpdateRequest:
-        if (cmdId != eCmd_SectorEraseAndUpdate)
-            return;
         if (!ok) {
             retryOrFail(cmdId);
             return;
@@ -325,8 +312,6 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
         break;
 
     case eProcess_ChecksumNotify:
-        if (cmdId != eCmd_ChecksumNotify)
-            return;
         if (!ok) {
             traceNg();
             finishCommand(true, eCmd_ChecksumNotify);
@@ -348,8 +333,6 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
         break;
 
     case eProcess_CompoundMetaDataTransmit:
-        if (cmdId != eCmd_CompoundMetaDataTransmit || m_multiArea != 1)
-            return;
         if (!ok) {
             traceNg();
             finishCommand(true, eCmd_CompoundMetaDataTransmit);
@@ -363,8 +346,6 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
         break;
 
     case eProcess_SectorEraseRequest:
-        if (cmdId != eCmd_SectorErase)
-            return;
         if (!ok) {
             retryOrFail(cmdId);
             return;
@@ -376,8 +357,6 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
         break;
 
     case eProcess_SectorUpdateRequest:
-        if (cmdId != eCmd_SectorUpdate)
-            return;
         if (!ok) {
             retryOrFail(cmdId);
             return;
