@@ -33,12 +33,18 @@ void TextReporter::endProgressLine()
 void TextReporter::versions(VersionStage stage, const QList<AreaRow>& rows)
 {
     const QString none = QStringLiteral("-");
+    // A reported area without a version: an update of it did not finish.
+    const auto deviceText = [&none](const AreaRow& row) {
+        if (!row.reported)
+            return none;
+        return row.deviceVersion.isEmpty() ? QStringLiteral("(none)") : row.deviceVersion;
+    };
     int width = 4;
     for (const AreaRow& row : rows)
         width = std::max(width, int(row.area.size()));
     int deviceWidth = 6;
     for (const AreaRow& row : rows)
-        deviceWidth = std::max(deviceWidth, int(row.deviceVersion.size()));
+        deviceWidth = std::max(deviceWidth, int(deviceText(row).size()));
 
     line(out, stage == VersionStage::Device ? QStringLiteral("Firmware versions:")
                                             : QStringLiteral("Firmware versions after the update:"));
@@ -49,7 +55,7 @@ void TextReporter::versions(VersionStage stage, const QList<AreaRow>& rows)
     for (const AreaRow& row : rows) {
         QString text = QStringLiteral("  %1  %2  %3")
                            .arg(row.area, -width)
-                           .arg(row.reported ? row.deviceVersion : none, -deviceWidth)
+                           .arg(deviceText(row), -deviceWidth)
                            .arg(row.inImage ? row.imageVersion : none);
         while (text.endsWith(QLatin1Char(' ')))
             text.chop(1);

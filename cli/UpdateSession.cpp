@@ -84,8 +84,20 @@ void UpdateSession::interrupt(int signo)
     if (!running)
         return;
     if (updating) {
+        // A deliberate second request: the user accepts an unfinished interface, which the
+        // next run repairs (its half-written area reports no version and is selected again).
+        if (signo == refusedSignal && interruptClock.isValid() && interruptClock.elapsed() <= kStopWindowMs) {
+            engine->stopTask();
+            finish({ExitCode::interruptedBy(signo), QStringLiteral("stopped"),
+                    QStringLiteral("Update stopped. The interface may not work until it is updated again;\n"
+                                   "run the updater again to finish the update."),
+                    QStringLiteral("stopped by signal %1 during the update").arg(signo)});
+            return;
+        }
         // A half-written interface must be finished and restarted by the updater.
         reporter.notice(message(14));
+        refusedSignal = signo;
+        interruptClock.start();
         return;
     }
     finish({ExitCode::interruptedBy(signo), QStringLiteral("interrupted"), QString(),
@@ -223,7 +235,16 @@ void UpdateSession::onCommandDone(bool error, int reqId, int* result)
 void UpdateSession::onVersionsRead()
 {
     engine->selectAreasToUpdate();
-    reporter.versions(VersionStage::Device, areaRows());
+    const QList<AreaRow> rows = areaRows();
+    reporter.versions(VersionStage::Device, rows);
+    // An area without a version is what an interrupted update leaves behind.
+    const bool unfinished = std::any_of(rows.begin(), rows.end(), [](const AreaRow& row) {
+        return row.reported && row.inImage && row.deviceVersion.isEmpty();
+    });
+    if (unfinished) {
+        reporter.notice(options.check ? QStringLiteral("An earlier update did not finish; run the updater to complete it.")
+                                      : QStringLiteral("An earlier update did not finish; this run will complete it."));
+    }
     if (!engine->hasAreasToUpdate()) {
         finish({ExitCode::Ok, QStringLiteral("current"), message(2), QString()});
         return;

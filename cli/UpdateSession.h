@@ -26,7 +26,9 @@ public:
     // Loads the image and starts the version read. Call once, from the event loop.
     void start();
     // SIGINT/SIGTERM: ignored with a notice while the device is being written, else ends the run.
+    // The same signal again within kStopWindowMs of the first stops even an update.
     void interrupt(int signo);
+    static constexpr int kStopWindowMs = 5000;
 
     bool isUpdating() const { return updating; }
 
@@ -63,4 +65,6 @@ private:
     int lastArea = 0, lastSector = 0, lastBlock = 0;  // last acknowledged block, area from 1
     qint64 bytesSent = 0;
     QElapsedTimer transferClock;
+    QElapsedTimer interruptClock;  // since the last refused interrupt
+    int refusedSignal = 0;
 };

@@ -97,9 +97,12 @@ bool CommandManager::needsUpdate(int areaIndex) const
         if (record.version.isEmpty())
             return true;
         int imageMajor = 0, imageMinor = 0, deviceMajor = 0, deviceMinor = 0;
-        if (!parseVersion(area->version(), &imageMajor, &imageMinor)
-            || !parseVersion(record.version, &deviceMajor, &deviceMinor))
+        if (!parseVersion(area->version(), &imageMajor, &imageMinor))
             return false;
+        // A version the device cannot state is no proof that the area is current: a damaged
+        // area answering junk must be repaired.
+        if (!parseVersion(record.version, &deviceMajor, &deviceMinor))
+            return true;
         return imageMajor != deviceMajor || imageMinor != deviceMinor;
     }
     return false;

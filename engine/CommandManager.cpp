@@ -156,6 +156,7 @@ void CommandManager::customEvent(QEvent* event)
         m_timer1.stop();
     }
     handleNotify(cmdId, notify->status());
+    checkWaitIsGuarded();
 }
 
 void CommandManager::timerEvent(QTimerEvent* event)
@@ -170,8 +171,14 @@ void CommandManager::timerEvent(QTimerEvent* event)
         issueRequest(eCmd_PortSearch, 0, 0, 0);
         polled = eCmd_PortSearch;
     }
-    // After the request and everything it started: a port found just now has begun the
-    // model-name polling, whose first request this tick counts.
+    // A port found just now has ended this poll. In the update it has begun the model-name
+    // polling, whose first request this tick counts; otherwise the version request it sent is
+    // guarded by its own time-out, which an exhausted count must not stop.
+    if (m_pollTimerId == 0) {
+        checkWaitIsGuarded();
+        return;
+    }
+    // After the request and everything it started.
     if (m_retryCount > 0)
         --m_retryCount;
     if (m_retryCount == 0) {
@@ -180,6 +187,7 @@ void CommandManager::timerEvent(QTimerEvent* event)
         stopPolling();
         handleNotify(polled, 255);
     }
+    checkWaitIsGuarded();
 }
 
 void CommandManager::slotTimeOut1()
@@ -189,6 +197,7 @@ void CommandManager::slotTimeOut1()
     const int c = m_timeout1Command;
     if (c == 1 || (c >= 4 && c <= 10) || (c >= 12 && c <= 14))
         handleNotify(c, 255);
+    checkWaitIsGuarded();
 }
 
 void CommandManager::slotTimeOut2()
@@ -197,6 +206,7 @@ void CommandManager::slotTimeOut2()
     stopAllTimers();
     if (m_timeout2Command == eCmd_UpdateModeEntry)
         handleNotify(eCmd_UpdateModeEntry, 255);
+    checkWaitIsGuarded();
 }
 
 void CommandManager::armTimeOut1(int cmdId, int milliseconds)
@@ -243,6 +253,16 @@ void CommandManager::stopPolling()
     if (m_pollTimerId != 0)
         killTimer(m_pollTimerId);
     m_pollTimerId = 0;
+}
+
+// While a task runs the engine always waits for something; a wait with no time-out and no poll
+// armed would never end, so it is reported as the failure of the request last issued.
+void CommandManager::checkWaitIsGuarded()
+{
+    if (!m_taskRunning || m_timer1.isActive() || m_timer2.isActive() || m_pollTimerId != 0)
+        return;
+    qDebug("  wait unguarded : process=%d command=%d", m_currentProcess, m_currentCommand);
+    finishCommand(true, m_currentCommand > 0 ? m_currentCommand : eCmd_PortSearch);
 }
 
 void CommandManager::stopAllTimers()

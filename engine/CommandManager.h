@@ -71,6 +71,9 @@ public:
     // Selects the areas whose image version differs from the device's.
     void selectAreasToUpdate();
     bool hasAreasToUpdate() const;
+    // Abandons the running task: every time-out and poll stops, nothing more is sent, and any
+    // result still coming is dropped. For a user who stops a run on purpose.
+    void stopTask();
     bool isDriverAvailable() const;
     void clearUpdateFile();
 
@@ -145,6 +148,7 @@ private:
     void startModelNamePolling();
     void stopPolling();
     void stopAllTimers();
+    void checkWaitIsGuarded();
     void armTimeOut1(int cmdId, int milliseconds);
     void armTimeOut2(int cmdId, int milliseconds);
     static int scaled(int milliseconds);
@@ -179,6 +183,8 @@ private:
     int m_progressValue = 0;
     int m_statusRetryCount = 2;
     int m_currentTask = 0;
+    bool m_taskRunning = false;       // from startTask until the commandDone that ends the task
+    bool m_rewritingErasedSector = false; // a failed two-step write is being retried from its erase
     std::vector<int> m_areaProgressOffsets;
     // Publishes each reply event from the receive thread to the GUI thread in a way thread
     // checkers can see; Qt's own event-queue locking is invisible to them.

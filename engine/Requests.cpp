@@ -22,6 +22,13 @@ constexpr int kUpdateModeEntryTimeOutMs = 61000;
 constexpr int kLongTimeOutMs = 30000; // area status, checksum
 constexpr int kFlashTimeUnitMs = 100; // erase and write times count in 100 ms
 
+// A device that takes exactly its declared flash time must not time out: the reply still has
+// to travel back, so the flash time-outs get the normal reply time on top.
+int flashTimeOutMs(int declaredUnits)
+{
+    return std::max(0, declaredUnits) * kFlashTimeUnitMs + kReplyTimeOutMs;
+}
+
 constexpr uchar kMetaDataType = 0x01;
 constexpr uchar kCompoundMetaDataType = 0x03;
 constexpr uchar kDataBlockType = 0x05;
@@ -161,7 +168,7 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
         qDebug("---> request -- eCmd_SectorEraseAndUpdate");
         append16(sectorData->sectorNumber(), payload);
         m_parameterChange->send(cmdId, payload);
-        armTimeOut1(cmdId, (qint16(sectorData->eraseTime()) + qint16(sectorData->writeTime())) * kFlashTimeUnitMs);
+        armTimeOut1(cmdId, flashTimeOutMs(qint16(sectorData->eraseTime()) + qint16(sectorData->writeTime())));
         break;
 
     // F0 id 10 3E 14 00 70 08 00 <area checksum:2> F7
@@ -203,7 +210,7 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
         qDebug("---> request -- eCmd_SectorErase");
         append16(sectorData->sectorNumber(), payload);
         m_parameterChange->send(cmdId, payload);
-        armTimeOut1(cmdId, qint16(sectorData->eraseTime()) * kFlashTimeUnitMs);
+        armTimeOut1(cmdId, flashTimeOutMs(qint16(sectorData->eraseTime())));
         break;
 
     // F0 id 30 3E 14 00 70 06 <sectorNumber:3> F7
@@ -213,7 +220,7 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
         qDebug("---> request -- eCmd_SectorUpdate");
         append16(sectorData->sectorNumber(), payload);
         m_parameterChange->send(cmdId, payload);
-        armTimeOut1(cmdId, qint16(sectorData->writeTime()) * kFlashTimeUnitMs);
+        armTimeOut1(cmdId, flashTimeOutMs(qint16(sectorData->writeTime())));
         break;
     }
 }

@@ -51,6 +51,7 @@ void CommandManager::startTask(int task)
     if (task < eTask_ReadVersion || task > eTask_Restart)
         return;
     m_currentTask = task;
+    m_taskRunning = true;
 
     switch (task) {
     case eTask_ReadVersion:
@@ -83,6 +84,15 @@ void CommandManager::startTask(int task)
         startPortPolling();
         break;
     }
+    checkWaitIsGuarded();
+}
+
+void CommandManager::stopTask()
+{
+    stopAllTimers();
+    m_taskRunning = false;
+    m_currentProcess = eProcess_None;
+    qDebug("  task stopped : task=%d", m_currentTask);
 }
 
 // The update from its first request: update-mode entry (guarded by timer2), then port polling.
@@ -295,6 +305,7 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
         m_progressEnabled = true;
         if (isSeparateEraseArea(m_currentArea - 1)) {
             m_retryCount = 2;
+            m_rewritingErasedSector = false;
             startProcess(eProcess_SectorEraseRequest);
         } else {
             startProcess(eProcess_SectorEraseAndUpdateRequest);
@@ -352,16 +363,29 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
         }
         qDebug("<--- notify -- eCmd_SectorErase");
         finishCommand(false, eCmd_SectorErase);
-        m_retryCount = 2;
+        // An erase made for a write retry spends the write's remaining tries, or a write that
+        // keeps failing would be erased and tried again for ever.
+        if (!m_rewritingErasedSector)
+            m_retryCount = 2;
         startProcess(eProcess_SectorUpdateRequest);
         break;
 
     case eProcess_SectorUpdateRequest:
         if (!ok) {
-            retryOrFail(cmdId);
+            // The first try may have written the sector (only its reply was lost), and the
+            // device refuses a write to flash that is not erased: a retry starts at the erase.
+            traceNg();
+            if (m_retryCount > 0) {
+                --m_retryCount;
+                m_rewritingErasedSector = true;
+                startProcess(eProcess_SectorEraseRequest);
+            } else {
+                finishCommand(true, cmdId);
+            }
             return;
         }
         qDebug("<--- notify -- eCmd_SectorUpdate");
+        m_rewritingErasedSector = false;
         finishCommand(false, eCmd_SectorUpdate);
         nextSector();
         break;
@@ -424,12 +448,18 @@ void CommandManager::nextSector()
 
 void CommandManager::finishCommand(bool error, int cmdId)
 {
+    // Before the emit: the receiver may start the next task from inside it.
+    const bool endsTask = error || (m_currentTask == eTask_Update ? cmdId == eCmd_ChecksumNotify
+                                                                  : cmdId == eCmd_VersionNumber);
+    if (endsTask)
+        m_taskRunning = false;
     int result = 0;
     emit commandDone(error, cmdId, &result);
     if (!error || result != 1 || cmdId < 1 || cmdId > 14)
         return;
     if (cmdId == eCmd_UpdateModeEntry || cmdId == eCmd_Restart)
         return;
+    m_taskRunning = true;
     if (cmdId == eCmd_ChecksumNotify) {
         // The area's checksum was refused: write the whole area again from its first sector.
         m_progressValue = areaProgressStart();

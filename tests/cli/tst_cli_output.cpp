@@ -255,19 +255,22 @@ void TestCliOutput::textVersionsMarkAreasToWrite()
         AreaRow main{QStringLiteral("MAIN"), true, QStringLiteral("V2.00"), true, QStringLiteral("V2.00"), false};
         AreaRow dice{QStringLiteral("DICE"), true, QStringLiteral("V1.00"), false, QString(), false};
         AreaRow extra{QStringLiteral("EXTRA"), false, QString(), true, QStringLiteral("V1.00"), false};
-        reporter.versions(VersionStage::Device, {boot, main, dice, extra});
+        // Reported without a version: left half written by an update that did not finish.
+        AreaRow half{QStringLiteral("HALF"), true, QString(), true, QStringLiteral("V2.00"), true};
+        reporter.versions(VersionStage::Device, {boot, main, dice, extra, half});
         reporter.versions(VersionStage::Updated, {boot});
     }
     const QList<QByteArray> lines = drain(out).split('\n');
     std::fclose(out);
-    QCOMPARE(lines.size(), 10);
+    QCOMPARE(lines.size(), 11);
     QVERIFY(lines.at(1).contains("Device") && lines.at(1).contains("Image"));
     QCOMPARE(lines.at(2).simplified(), QByteArray("BOOT V1.00 V2.00 to be updated."));
     QCOMPARE(lines.at(3).simplified(), QByteArray("MAIN V2.00 V2.00"));
     QCOMPARE(lines.at(4).simplified(), QByteArray("DICE V1.00 -"));
     QCOMPARE(lines.at(5).simplified(), QByteArray("EXTRA - V1.00"));
+    QCOMPARE(lines.at(6).simplified(), QByteArray("HALF (none) V2.00 to be updated."));
     // After the update the rows carry no marks.
-    QCOMPARE(lines.at(8).simplified(), QByteArray("BOOT V1.00 V2.00"));
+    QCOMPARE(lines.at(9).simplified(), QByteArray("BOOT V1.00 V2.00"));
 }
 
 void TestCliOutput::jsonEveryLineIsAnObject()

@@ -56,6 +56,7 @@ private slots:
     void interruptDuringUpdateDoesNotStopIt();
     void interruptBeforeUpdateQuitsAtOnce();
     void vanishedReaderDoesNotStopUpdate();
+    void secondInterruptStopsTheUpdate();
 
 private:
     QProcessEnvironment environment(const QString& sim, const QString& state = QString(),
@@ -153,6 +154,12 @@ void TestCliUpdate::exitCodes_data()
     QTest::newRow("check, current") << QStringList{"--check"} << "sim" << current << 0 << message(2)
                                     << QByteArray();
     QTest::newRow("already current") << QStringList{} << "sim" << current << 0 << message(2) << QByteArray();
+    // A version the device cannot state is not taken for the latest one.
+    for (const char* version : {"garbage", "V2", "V1-00"}) {
+        QTest::newRow(qPrintable(QStringLiteral("check, unreadable version %1").arg(QLatin1String(version))))
+            << QStringList{"--check"} << "sim" << fresh + QStringLiteral(",version=") + QLatin1String(version) << 10
+            << QByteArray("Update available: BOOT, MAIN") << QByteArray();
+    }
     // Every data block answered NG: three tries of the first block, then the run fails.
     QTest::newRow("update fails") << QStringList{} << "sim" << fresh + QStringLiteral(",ng=data") << 1
                                   << QByteArray("Starting...") << message(4);
@@ -367,6 +374,46 @@ void TestCliUpdate::vanishedReaderDoesNotStopUpdate()
     QVERIFY(shell.waitForFinished(kRunTimeoutMs));
     QCOMPARE(shell.readAllStandardOutput().trimmed(), QByteArray("0"));
 
+    const Run check = run({QStringLiteral("--check")}, environment(QLatin1String(kFastDevice), state));
+    QCOMPARE(check.exitCode, 0);
+}
+
+// The same signal twice within a few seconds is a deliberate stop: nothing more is sent, the
+// user is told the interface needs the update run again, and the next run completes it.
+void TestCliUpdate::secondInterruptStopsTheUpdate()
+{
+    const QString state = statePath(QStringLiteral("stopped.state"));
+    QProcess p;
+    // Slow data blocks keep the update busy long enough to be stopped in the middle.
+    p.setProcessEnvironment(environment(QLatin1String(kFastDevice) + QStringLiteral(",delay=data:20"), state));
+    p.start(QStringLiteral(KX40T_UPDATE_EXE), QStringList{});
+    QVERIFY(p.waitForStarted());
+    QByteArray out;
+    QElapsedTimer clock;
+    clock.start();
+    while (!out.contains("sector 1/") && p.state() == QProcess::Running && clock.elapsed() < kRunTimeoutMs) {
+        p.waitForReadyRead(1000);
+        out += p.readAllStandardOutput();
+    }
+    QVERIFY2(out.contains("sector 1/"), out.constData());
+    QCOMPARE(::kill(pid_t(p.processId()), SIGINT), 0);
+    QTest::qWait(200);
+    QCOMPARE(::kill(pid_t(p.processId()), SIGINT), 0);
+    QVERIFY(p.waitForFinished(30000));
+    out += p.readAllStandardOutput();
+    const QByteArray err = p.readAllStandardError();
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 128 + SIGINT);
+    QCOMPARE(err.count(message(14)), 1);
+    QVERIFY2(err.contains("run the updater again to finish the update"), err.constData());
+    QVERIFY2(!out.contains("Completed!"), out.constData());
+
+    // The half-written area shows as such, and this run completes the update.
+    const Run again = run({}, environment(QLatin1String(kFastDevice), state));
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY2(again.out.contains("(none)"), again.out.constData());
+    QVERIFY2(again.err.contains("An earlier update did not finish; this run will complete it."), again.err.constData());
+    QVERIFY2(again.out.contains("Completed!"), again.out.constData());
     const Run check = run({QStringLiteral("--check")}, environment(QLatin1String(kFastDevice), state));
     QCOMPARE(check.exitCode, 0);
 }

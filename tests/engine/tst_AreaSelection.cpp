@@ -60,7 +60,11 @@ private slots:
         QTest::newRow("same, other spelling") << QByteArray("BOOT") << QByteArray("2.00") << false;
         QTest::newRow("two-digit major") << QByteArray("BOOT") << QByteArray("V12.00") << true;
         QTest::newRow("half written") << QByteArray("BOOT") << QByteArray("") << true;
-        QTest::newRow("unreadable") << QByteArray("BOOT") << QByteArray("none") << false;
+        // A device that cannot state its version may hold a damaged area: it is rewritten.
+        QTest::newRow("unreadable") << QByteArray("BOOT") << QByteArray("none") << true;
+        QTest::newRow("garbage") << QByteArray("BOOT") << QByteArray("garbage") << true;
+        QTest::newRow("no minor") << QByteArray("BOOT") << QByteArray("V2") << true;
+        QTest::newRow("dash for dot") << QByteArray("BOOT") << QByteArray("V1-00") << true;
         QTest::newRow("name case differs") << QByteArray("boot") << QByteArray("V1.00 ") << false;
     }
 

@@ -8,11 +8,16 @@
 #include "messages/CommandIds.h"
 #include "messages/NotifyEvent.h"
 
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-SimSettings withFaults(const QList<QPair<QString, int>>& ng, const QList<QPair<QString, int>>& drop = {})
+// Fault rules as (command name, n-th reply).
+using Rules = QList<QPair<QString, int>>;
+
+SimSettings withFaults(const Rules& ng, const Rules& drop = {})
 {
     SimSettings s = EngineHarness::quickSettings();
     for (const auto& rule : ng)
@@ -267,6 +272,112 @@ private slots:
         QCOMPARE(h.engine->progressTotal(), 0);
         QCOMPARE(h.log->events, (QStringList{"done 1 5", "done2 1 5"}));
         QVERIFY(h.device->state().mode == SimDeviceState::Mode::Normal);
+    }
+
+    // The restart finds the interface only at the fifth port search; the exhausted poll count of
+    // that same tick must not disarm the version request's time-out, or a lost version reply
+    // leaves the run waiting for ever.
+    void portFoundAtLastSearchKeepsTheVersionGuard()
+    {
+        SimSettings settings = withFaults({}, {{"version", 2}});
+        settings.reentryMs = 2700;
+        EngineHarness h(settings);
+        // Searches at 600 ms intervals; the device returns between the fourth and fifth.
+        CommandManager::setTimeScaleForTesting(0.2);
+        QVERIFY(h.loadEmbeddedImage());
+        h.engine->startTask(eTask_ReadVersion);
+        QVERIFY(h.waitFor("done 0 1"));
+        h.log->events.clear();
+        h.engine->startTask(eTask_Restart);
+        QVERIFY2(h.waitFor("done 0 3", 10000), qPrintable(h.log->events.join(", ")));
+        QCOMPARE(h.log->count("request 3"), 5);
+        // The version reply is lost: its time-out must end the run.
+        QTRY_VERIFY_WITH_TIMEOUT(h.log->events.contains("done 1 1"), 10000);
+        QCOMPARE(h.log->count("done 1 1"), 1);
+        QVERIFY(!h.traces.lines().contains(QRegularExpression("^  wait unguarded")));
+    }
+
+    // An area written in two steps whose write reply is lost: the first write used up the erase,
+    // so the retry must erase again before it writes, and still give up after its tries.
+    void lostTwoStepWriteReplyIsRetriedFromTheErase_data()
+    {
+        QTest::addColumn<Rules>("ng");
+        QTest::addColumn<Rules>("drop");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("writes");
+        QTest::newRow("reply lost once") << Rules{} << Rules{{"update", 1}}
+                                         << "done 0 10" << 3;
+        QTest::newRow("write refused twice") << Rules{{"update", 1}, {"update", 2}}
+                                             << Rules{} << "done 0 10" << 4;
+        QTest::newRow("write refused three times")
+            << Rules{{"update", 1}, {"update", 2}, {"update", 3}} << Rules{}
+            << "done 1 14" << 3;
+    }
+
+    void lostTwoStepWriteReplyIsRetriedFromTheErase()
+    {
+        QFETCH(Rules, ng);
+        QFETCH(Rules, drop);
+        QFETCH(QString, end);
+        QFETCH(int, writes);
+        QTemporaryDir dir;
+        ImageDescription image;
+        image.areas = {makeArea("dice", "V2.00 ", 256, {512, 300})};
+        const QString path = writeImage(dir, image);
+        QVERIFY(!path.isEmpty());
+        SimSettings settings = withFaults(ng, drop);
+        settings.areas = {"dice"};
+        EngineHarness h(settings);
+        QVERIFY(h.engine->loadUpdateFile(path));
+        QVERIFY(startUpdate(h));
+        QTRY_VERIFY_WITH_TIMEOUT(h.log->events.contains(end), 20000);
+        h.settle();
+        QCOMPARE(h.log->count("request 14"), writes);
+        // Every write went to freshly erased flash.
+        const QStringList requests = h.log->filtered("request 1");
+        for (int i = 0; i < requests.size(); ++i) {
+            if (requests.at(i) == "request 14")
+                QVERIFY2(i > 0 && requests.at(i - 1) == "request 13", "a write without an erase before it");
+        }
+        if (end == "done 0 10") {
+            QVERIFY(!h.log->hasFailure());
+            QString why;
+            QVERIFY2(flashMatchesImage(*h.engine, h.device->state(), &why), qPrintable(why));
+        } else {
+            QCOMPARE(h.log->count(end), 1);
+        }
+    }
+
+    // A device that needs exactly its declared flash time is in time: no sector is erased and
+    // written twice.
+    void flashWorkOfTheDeclaredLengthIsInTime_data()
+    {
+        QTest::addColumn<QByteArray>("area");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("erase and write") << QByteArray("MAIN") << "request 9";
+        QTest::newRow("erase, then write") << QByteArray("dice") << "request 14";
+    }
+
+    void flashWorkOfTheDeclaredLengthIsInTime()
+    {
+        QFETCH(QByteArray, area);
+        QFETCH(QString, step);
+        QTemporaryDir dir;
+        ImageDescription image;
+        image.areas = {makeArea(area, "V2.00 ", 256, {256, 256, 256})};
+        const QString path = writeImage(dir, image);
+        QVERIFY(!path.isEmpty());
+        SimSettings settings = EngineHarness::quickSettings();
+        settings.areas = {area};
+        settings.flash = SimFlashTiming::Realistic;
+        settings.flashScale = EngineHarness::kTimeScale; // the engine's time-outs run at this scale too
+        settings.link = SimLinkSpeed::FullSpeed;       // the reply takes its frame to come back
+        EngineHarness h(settings);
+        QVERIFY(h.engine->loadUpdateFile(path));
+        QVERIFY(startUpdate(h));
+        QVERIFY(h.waitFor("done 0 10", 30000));
+        QCOMPARE(h.log->count(step), 3);
+        QVERIFY(!h.traces.lines().contains(QRegularExpression("^slotTimeOut")));
     }
 
     // A receiver that asks for a retry of a refused checksum gets the area written again from
