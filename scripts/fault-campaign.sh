@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs the randomized fault campaign over many seeds on every core and prints one table:
+# schedules run, outcomes by message, hangs, false successes and failed recoveries.
+#   scripts/fault-campaign.sh [count] [first-seed] [build-dir]
+# A failing seed is printed with the command that replays it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+count=${1:-10000}
+first=${2:-1}
+build=${3:-build}
+program="$build/tests/campaign/kx40t-faultcampaign"
+if [ ! -x "$program" ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target kx40t-faultcampaign
+fi
+export QT_QPA_PLATFORM=offscreen KX40T_DRIVER=sim KX40T_SIM= KX40T_SIM_STATE= KX40T_SIM_CAPTURE=
+
+# The runs mostly wait on their time-outs, so more runs than cores keep the cores busy.
+jobs=${JOBS:-$(( 2 * $(nproc) ))}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+per=$(( (count + jobs - 1) / jobs ))
+start=$(date +%s)
+pids=()
+for ((j = 0; j < jobs; j++)); do
+  from=$(( first + j * per ))
+  n=$(( count - j * per ))
+  (( n > per )) && n=$per
+  (( n <= 0 )) && break
+  "$program" --first "$from" --count "$n" --totals >"$work/part$j" 2>"$work/err$j" &
+  pids+=($!)
+done
+status=0
+for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+elapsed=$(( $(date +%s) - start ))
+
+grep -h -A2 '^FAILED' "$work"/part* || true
+awk -F'\t' -v elapsed="$elapsed" '
+  $1 == "outcome" { outcome[$2] += $3; next }
+  NF == 2 { total[$1] += $2 }
+  END {
+    printf "%-44s %8d\n", "schedules run", total["runs"]
+    for (o in outcome) printf "  %-42s %8d\n", o, outcome[o]
+    printf "%-44s %8d\n", "hangs", total["hangs"]
+    printf "%-44s %8d\n", "false successes", total["false-successes"]
+    printf "%-44s %8d\n", "failures without the user'"'"'s message", total["undocumented-failures"]
+    printf "%-44s %8d\n", "failed recoveries", total["failed-recoveries"]
+    printf "%-44s %8d\n", "recoveries that needed longer time-outs", total["slow-recoveries"]
+    printf "%-44s %8d s\n", "wall time", elapsed
+  }' "$work"/part*
+exit $status
