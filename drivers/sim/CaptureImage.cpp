@@ -20,12 +20,33 @@ void appendU32(QByteArray& out, quint32 v)
         out.append(char((v >> (8 * i)) & 0xFF));
 }
 
+bool isTimeToken(const QByteArray& token)
+{
+    // "@" seconds "." six digits of microseconds
+    const int dot = token.indexOf('.');
+    if (!token.startsWith('@') || dot < 2 || token.size() - dot - 1 != 6)
+        return false;
+    for (int i = 1; i < token.size(); ++i)
+        if (i != dot && (token[i] < '0' || token[i] > '9'))
+            return false;
+    return true;
+}
+
+// The bytes of one line after its direction mark; the time that ends a line is optional, so
+// captures written before lines carried times still read.
 bool parseHexLine(const QByteArray& text, std::vector<uchar>* bytes)
 {
     bytes->clear();
-    for (const QByteArray& token : text.split(' ')) {
+    const QList<QByteArray> tokens = text.split(' ');
+    for (int i = 0; i < tokens.size(); ++i) {
+        const QByteArray& token = tokens[i];
         if (token.isEmpty())
             continue;
+        if (token.startsWith('@')) {
+            if (i != tokens.size() - 1 || !isTimeToken(token))
+                return false;
+            continue;
+        }
         bool ok = false;
         const uint v = token.toUInt(&ok, 16);
         if (!ok || token.size() != 2 || v > 0xFF)

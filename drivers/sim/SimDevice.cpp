@@ -46,6 +46,7 @@ SimDevice::~SimDevice()
     m_wake.notify_all();
     if (m_thread.joinable())
         m_thread.join();
+    m_capture.close();
     // Transfers nobody will ever hear of again: give their buffers back.
     for (auto& [key, event] : m_events)
         if (event.kind == Event::Completion)
@@ -90,7 +91,7 @@ bool SimDevice::onDeviceThread() const
 
 bool SimDevice::setCaptureFile(const QString& path, QString* error)
 {
-    return m_capture.open(path, error);
+    return m_capture.open(path, error, m_link.epoch());
 }
 
 bool SimDevice::attachStateFile(const QString& path, QString* error)
@@ -276,9 +277,8 @@ HRESULT SimDevice::send(int port, std::uint32_t mode, std::uint32_t length, void
     }
     p.splitter = splitter;
     m_dataBlocks += blocks;
-    m_capture.record(SimCapture::kHostToDevice, bytes, int(length));
-
     const auto arrival = m_link.transfer(SimLinkTiming::HostToDevice, Clock::now(), length);
+    m_capture.record(SimCapture::kHostToDevice, bytes, int(length), arrival);
     Event completion;
     completion.kind = Event::Completion;
     completion.port = port;
@@ -349,8 +349,8 @@ void SimDevice::run()
 
         std::vector<Callout> callouts;
         bool saveState = false;
-        process(node.mapped(), &callouts, &saveState);
-        if (callouts.empty() && !saveState)
+        process(node.key().first, node.mapped(), &callouts, &saveState);
+        if (callouts.empty() && !saveState && !m_capture.hasPending())
             continue;
 
         const QString statePath = m_statePath;
@@ -366,6 +366,8 @@ void SimDevice::run()
             }
             c.observer->Release();
         }
+        // After the host has its bytes: the capture costs the host no time.
+        m_capture.writePending();
         if (saveState && !statePath.isEmpty()) {
             QString error;
             if (!saveSimState(statePath, snapshot, &error))
@@ -377,7 +379,7 @@ void SimDevice::run()
     }
 }
 
-void SimDevice::process(Event& event, std::vector<Callout>* callouts, bool* saveState)
+void SimDevice::process(Clock::time_point due, Event& event, std::vector<Callout>* callouts, bool* saveState)
 {
     switch (event.kind) {
     case Event::Completion: {
@@ -408,7 +410,7 @@ void SimDevice::process(Event& event, std::vector<Callout>* callouts, bool* save
         const size_t piece = split > 0 ? size_t(split) : event.bytes.size();
         for (size_t at = 0; at < event.bytes.size(); at += piece) {
             const size_t n = std::min(piece, event.bytes.size() - at);
-            m_capture.record(SimCapture::kDeviceToHost, event.bytes.data() + at, int(n));
+            m_capture.record(SimCapture::kDeviceToHost, event.bytes.data() + at, int(n), due);
             if (!it->second.receiver)
                 continue; // the bytes crossed the wire; nobody listened
             Callout c;

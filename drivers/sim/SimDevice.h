@@ -105,7 +105,7 @@ private:
     void start();
     void run();
     EventKey schedule(Clock::time_point due, Event event);
-    void process(Event& event, std::vector<Callout>* callouts, bool* saveState);
+    void process(Clock::time_point due, Event& event, std::vector<Callout>* callouts, bool* saveState);
     void handleHostMessages(Event& event, bool* saveState);
     void scheduleReply(int port, const SimReply& reply, Clock::time_point now);
     void leaveBus(bool comeBack);

@@ -19,6 +19,9 @@ public:
     // Time at which a transfer of bytes, ready at ready, has arrived; reserves the link till then.
     Clock::time_point transfer(Direction direction, Clock::time_point ready, std::int64_t bytes);
 
+    // Frame boundaries fall at whole frame lengths after this.
+    Clock::time_point epoch() const { return m_epoch; }
+
     // Frames a transfer of bytes occupies (at least one: an empty transfer still takes a packet).
     static std::int64_t framesFor(SimLinkSpeed speed, std::int64_t bytes);
     static std::chrono::nanoseconds frameLength(SimLinkSpeed speed);

@@ -13,6 +13,7 @@
 #include "updatefile/UFSector.h"
 #include "updatefile/UpdateFile.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -63,6 +64,10 @@ private slots:
     void interruptedUpdate_data();
     void interruptedUpdate();
     void captureHoldsEveryByteAndRebuildsImage();
+    void captureTimesFollowTheLink_data();
+    void captureTimesFollowTheLink();
+    void captureLineForms_data();
+    void captureLineForms();
     void stateSurvivesSecondDevice();
     void killedMidUpdateLeavesDamagedArea();
     void damagedStateFile_data();
@@ -160,7 +165,7 @@ void TestSimUpdate::captureHoldsEveryByteAndRebuildsImage()
     QFile capture(capturePath);
     QVERIFY(capture.open(QIODevice::ReadOnly));
     const QByteArray text = capture.readAll();
-    const QRegularExpression lineForm(QStringLiteral("^[<>]( [0-9A-F]{2})+$"));
+    const QRegularExpression lineForm(QStringLiteral("^[<>]( [0-9A-F]{2})+ @[0-9]+\\.[0-9]{6}$"));
     std::vector<uchar> toDevice, toHost;
     int lines = 0;
     for (const QByteArray& line : text.split('\n')) {
@@ -169,7 +174,7 @@ void TestSimUpdate::captureHoldsEveryByteAndRebuildsImage()
         ++lines;
         QVERIFY2(lineForm.match(QString::fromLatin1(line)).hasMatch(), line.left(60).constData());
         std::vector<uchar>& into = line.startsWith('>') ? toDevice : toHost;
-        for (const QByteArray& hex : line.mid(2).split(' '))
+        for (const QByteArray& hex : line.mid(2, line.lastIndexOf(' ') - 2).split(' '))
             into.push_back(uchar(hex.toUInt(nullptr, 16)));
     }
     QVERIFY(text.endsWith('\n'));
@@ -193,6 +198,93 @@ void TestSimUpdate::captureHoldsEveryByteAndRebuildsImage()
     }
     QVERIFY(capture.size() > text.size());
     QVERIFY(QFile(capturePath).open(QIODevice::ReadOnly));
+}
+
+void TestSimUpdate::captureTimesFollowTheLink_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<qint64>("frameMicros"); // 0: no frames
+    QTest::newRow("instant") << QStringLiteral("instant") << qint64(0);
+    QTest::newRow("full speed") << QStringLiteral("full") << qint64(1000);
+    QTest::newRow("high speed") << QStringLiteral("high") << qint64(125);
+}
+
+// Each line ends with the time its transfer finished on the link: transfers end on frame
+// boundaries, each direction's transfers end one after the other, and no answer ends before the
+// request it answers.
+void TestSimUpdate::captureTimesFollowTheLink()
+{
+    QFETCH(QString, link);
+    QFETCH(qint64, frameMicros);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString capturePath = dir.filePath(QStringLiteral("wire.txt"));
+    qint64 elapsedMicros = 0;
+    {
+        QElapsedTimer clock;
+        clock.start();
+        auto device = makeDevice(QStringLiteral("link=") + link, capturePath);
+        QVERIFY(device);
+        SimHost host(device);
+        QVERIFY(host.connect());
+        QList<VersionRecord> versions;
+        QVERIFY(readVersions(host, &versions));
+        QVERIFY(readVersions(host, &versions));
+        elapsedMicros = clock.nsecsElapsed() / 1000;
+    }
+    QFile capture(capturePath);
+    QVERIFY(capture.open(QIODevice::ReadOnly));
+    qint64 last[2] = {-1, -1};
+    int lines = 0;
+    for (const QByteArray& line : capture.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        ++lines;
+        const int at = line.lastIndexOf(" @");
+        QVERIFY2(at > 0, line.constData());
+        const QList<QByteArray> parts = line.mid(at + 2).split('.');
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(parts[1].size(), 6);
+        const qint64 micros = parts[0].toLongLong() * 1000000 + parts[1].toLongLong();
+        QVERIFY2(micros <= elapsedMicros, line.constData());
+        if (frameMicros > 0)
+            QVERIFY2(micros % frameMicros == 0, line.constData());
+        const int dir = line.startsWith('>') ? 0 : 1;
+        QVERIFY2(micros >= last[dir], line.constData());
+        if (dir == 1)
+            QVERIFY2(last[0] >= 0 && micros >= last[0] + frameMicros, line.constData());
+        last[dir] = micros;
+    }
+    QCOMPARE(lines, 4);
+}
+
+void TestSimUpdate::captureLineForms_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("accepted");
+    const QByteArray request("> F0 7D 30 3E 14 00 70 02 F7");
+    QTest::newRow("with time") << request + " @0.004021" << true;
+    QTest::newRow("long run") << request + " @12345.000001" << true;
+    QTest::newRow("without time") << request << true;
+    QTest::newRow("no microseconds") << request + " @0" << false;
+    QTest::newRow("short microseconds") << request + " @0.40" << false;
+    QTest::newRow("no seconds") << request + " @.004021" << false;
+    QTest::newRow("letters") << request + " @0.00402x" << false;
+    QTest::newRow("time not last") << QByteArray("> F0 7D @0.000001 30 3E 14 00 70 02 F7") << false;
+    QTest::newRow("two times") << request + " @0.000001 @0.000002" << false;
+}
+
+// A capture's line may carry its time at the end and nowhere else.
+void TestSimUpdate::captureLineForms()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, accepted);
+    QByteArray image;
+    QString error;
+    QVERIFY(!rebuildImageFromCapture(line + '\n', &image, &error));
+    // A well-formed line gets as far as the missing metadata.
+    QCOMPARE(error.contains(QStringLiteral("malformed")), !accepted);
+    QCOMPARE(error.contains(QStringLiteral("no area metadata")), accepted);
 }
 
 void TestSimUpdate::stateSurvivesSecondDevice()

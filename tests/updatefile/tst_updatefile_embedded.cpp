@@ -33,7 +33,7 @@ private slots:
     void initTestCase();
 
     void resourcesRegisteredByLinking();
-    void imageIsStoredCompressed();
+    void imageIsStoredAsIs();
     void imageMatchesTheBuiltFile();
     void imageLoads();
     void layout_data();
@@ -64,15 +64,16 @@ void TestEmbeddedImage::resourcesRegisteredByLinking()
     QCOMPARE(readFile(kImage), m_bytes);
 }
 
-void TestEmbeddedImage::imageIsStoredCompressed()
+// Stored without compression, so loading it at start needs no inflating: the program's data
+// holds the image's bytes as they are.
+void TestEmbeddedImage::imageIsStoredAsIs()
 {
     QResource resource(kImage);
     QVERIFY(resource.isValid());
     QCOMPARE(resource.uncompressedSize(), m_bytes.size());
-    if (!KX40T_DEFAULT_EMBEDDED_IMAGE)
-        QSKIP("a maintainer's image need not compress");
-    QCOMPARE(resource.compressionAlgorithm(), QResource::ZlibCompression);
-    QVERIFY(resource.size() < resource.uncompressedSize());
+    QCOMPARE(resource.compressionAlgorithm(), QResource::NoCompression);
+    QCOMPARE(resource.size(), m_bytes.size());
+    QCOMPARE(QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), int(resource.size())), m_bytes);
 }
 
 void TestEmbeddedImage::imageMatchesTheBuiltFile()

@@ -1,0 +1,25 @@
+#!/bin/sh
+# Where the time of a whole update goes: builds the programs and kx40t-bench (release build in
+# build, as run.sh does, or in $KX40T_BENCH_BUILD), runs an update against the virtual KX40T on the instant,
+# full-speed and high-speed links and prints the figures; the same figures go to bench.json
+# (or the file given with --json). Further arguments go to kx40t-bench, e.g.
+# --flash flash=instant for a quick run without flash work.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${KX40T_BENCH_BUILD:-$root/build}
+launcher=""
+if command -v ccache >/dev/null 2>&1; then
+  launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
+fi
+# shellcheck disable=SC2086
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo $launcher >/dev/null
+targets="kx40t-bench kx40t-update"
+window=""
+if grep -q '^KX40T_BUILD_GUI:BOOL=ON' "$build/CMakeCache.txt"; then
+  targets="$targets kx40t-updater"
+  window="--window $build/app/kx40t-updater"
+fi
+# shellcheck disable=SC2086
+nice cmake --build "$build" -j"${KX40T_BENCH_JOBS:-2}" --target $targets >/dev/null
+# shellcheck disable=SC2086
+exec "$build/bench/kx40t-bench" --cli "$build/cli/kx40t-update" $window "$@"
