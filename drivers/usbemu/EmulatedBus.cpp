@@ -213,8 +213,9 @@ bool EmulatedBus::start(QString* error)
     gchar* root = umockdev_testbed_get_root_dir(m_testbed);
     m_root = QString::fromLocal8Bit(root);
     g_free(root);
-    // Programs run as another user (to show a node they may not open) must still see the bus.
-    ::chmod(QFile::encodeName(m_root).constData(), 0755);
+    // Programs run as another user (to show a node they may not open) must still see the bus
+    // and create their event sockets in it, as anyone may in /tmp.
+    ::chmod(QFile::encodeName(m_root).constData(), 01777);
 
     m_handler = umockdev_ioctl_base_new();
     g_signal_connect(m_handler, "handle-ioctl", G_CALLBACK(&EmulatedBus::handleIoctlThunk), this);
@@ -228,6 +229,8 @@ bool EmulatedBus::start(QString* error)
                 g_error_free(gerror);
             return false;
         }
+        // Whether a program may use the device is the node's business, not the socket's.
+        ::chmod(QFile::encodeName(m_root + QStringLiteral("/ioctl") + nodePath(address)).constData(), 0777);
     }
 
     // The root hub, so that every device has a port path.
