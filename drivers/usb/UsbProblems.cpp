@@ -46,8 +46,8 @@ QString udevRuleAdvice()
 {
     return QStringLiteral(
         "Install the udev rule " KX40T_UDEV_RULE " that lets the logged-in user use the KX40T:\n"
-        "it comes with the kx40t-updater package; from a source build run 'sudo cmake --install build'\n"
-        "(or copy packaging/" KX40T_UDEV_RULE " to /etc/udev/rules.d/), then run\n"
+        "it comes with the kx40t-updater package; from a source build copy\n"
+        "build/packaging/" KX40T_UDEV_RULE " to /etc/udev/rules.d/. Then run\n"
         "'sudo udevadm control --reload-rules && sudo udevadm trigger' and plug the KX40T in again.");
 }
 
