@@ -32,6 +32,14 @@ ParseResult parseCommandLine(const QStringList& arguments)
                                          QStringLiteral("Show the engine's debug trace on standard error."));
     const QCommandLineOption jsonOption(QStringLiteral("json"),
                                         QStringLiteral("Print one JSON object per line for each event instead of text."));
+    const QCommandLineOption listOption(
+        QStringLiteral("list"),
+        QStringLiteral("List every connected KX40T (location, address, speed, serial, access) and exit."));
+    const QCommandLineOption deviceOption(
+        QStringLiteral("device"),
+        QStringLiteral("Update the KX40T at this location (as --list shows it, e.g. 1-4.2) or with this serial\n"
+                       "number; without it the first one found is used."),
+        QStringLiteral("location|serial"));
     // For tests only: load another update file (the damaged-image path cannot be reached otherwise).
     QCommandLineOption imageOption(QStringLiteral("image"), QStringLiteral("Update file to load (tests only)."),
                                    QStringLiteral("file"));
@@ -43,6 +51,8 @@ ParseResult parseCommandLine(const QStringList& arguments)
     parser.addOption(driverOption);
     parser.addOption(traceOption);
     parser.addOption(jsonOption);
+    parser.addOption(listOption);
+    parser.addOption(deviceOption);
     parser.addOption(imageOption);
 
     ParseResult result;
@@ -65,7 +75,8 @@ ParseResult parseCommandLine(const QStringList& arguments)
         return result;
     }
     // Repeating an option with a value is most likely a mistake in a script; refuse it.
-    for (const QCommandLineOption* option : {&driverOption, static_cast<const QCommandLineOption*>(&imageOption)}) {
+    for (const QCommandLineOption* option :
+         {&driverOption, &deviceOption, static_cast<const QCommandLineOption*>(&imageOption)}) {
         if (parser.values(*option).size() > 1) {
             result.text = QStringLiteral("Option '%1' given more than once.").arg(option->names().constLast());
             return result;
@@ -76,6 +87,14 @@ ParseResult parseCommandLine(const QStringList& arguments)
     options.check = parser.isSet(checkOption);
     options.trace = parser.isSet(traceOption);
     options.json = parser.isSet(jsonOption);
+    options.list = parser.isSet(listOption);
+    if (parser.isSet(deviceOption)) {
+        options.device = parser.value(deviceOption).trimmed();
+        if (options.device.isEmpty()) {
+            result.text = QStringLiteral("Option 'device' needs a location or a serial number.");
+            return result;
+        }
+    }
     if (parser.isSet(driverOption)) {
         options.driver = parser.value(driverOption);
         bool known = false;

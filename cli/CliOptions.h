@@ -10,6 +10,8 @@ struct CliOptions {
     bool json = false;    // one JSON object per event on standard output
     QString driver;       // overrides KX40T_DRIVER when not empty
     QString imagePath;    // the update file to load; the embedded image unless a test overrides it
+    bool list = false;    // list the connected KX40Ts and exit
+    QString device;       // the KX40T to update (location or serial) when several are connected
 };
 
 enum class ParseOutcome { Run, Help, Version, Error };

@@ -1,6 +1,7 @@
 #include "cli/UpdateSession.h"
 
 #include "app/UserTexts.h"
+#include "drivers/DriverSelection.h"
 #include "engine/CommandManager.h"
 #include "messages/CommandIds.h"
 #include "updatefile/UFAreaData.h"
@@ -37,6 +38,18 @@ QString commandName(int cmdId)
     case eCmd_SectorUpdate: return QStringLiteral("sector write");
     default: return QStringLiteral("command %1").arg(cmdId);
     }
+}
+
+// The found-but-unusable outcomes: the interface is there, the user must act differently.
+QString problemStatus(DeviceProblem::Kind kind)
+{
+    switch (kind) {
+    case DeviceProblem::NoPermission: return QStringLiteral("no-permission");
+    case DeviceProblem::InUse: return QStringLiteral("in-use");
+    case DeviceProblem::NotSelected: return QStringLiteral("not-selected");
+    case DeviceProblem::None: break;
+    }
+    return QStringLiteral("not-detected");
 }
 
 bool sameVersion(const QString& a, const QString& b)
@@ -180,7 +193,10 @@ void UpdateSession::onCommandDone(bool error, int reqId, int* result)
         if (!error)
             return;
         if (task == eTask_ReadVersion) {
-            if (engine->isDriverAvailable())
+            const DeviceProblem problem = lastDeviceProblem();
+            if (engine->isDriverAvailable() && problem.kind != DeviceProblem::None)
+                finish({ExitCode::NotFound, problemStatus(problem.kind), problem.text, QString()});
+            else if (engine->isDriverAvailable())
                 finish({ExitCode::NotFound, QStringLiteral("not-detected"), message(0), QString()});
             else
                 finish({ExitCode::NotFound, QStringLiteral("no-driver"), message(1), QString()});

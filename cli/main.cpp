@@ -2,6 +2,7 @@
 
 #include "app/UserTexts.h"
 #include "cli/CliOptions.h"
+#include "cli/DeviceListing.h"
 #include "cli/ExitCode.h"
 #include "cli/InterruptGuard.h"
 #include "cli/JsonReporter.h"
@@ -47,6 +48,19 @@ int main(int argc, char* argv[])
     std::signal(SIGPIPE, SIG_IGN);
     InterruptGuard guard;
     installDriverFromEnvironment(options.driver);
+    if (!options.device.isEmpty()) {
+        QString error;
+        if (!selectDevice(options.device, &error)) {
+            std::fprintf(stderr, "kx40t-update: --device: %s\n", qPrintable(error));
+            uninstallDriver();
+            return ExitCode::Usage;
+        }
+    }
+    if (options.list) {
+        const int code = printDeviceListing(stdout, stderr);
+        uninstallDriver();
+        return code;
+    }
 
     std::unique_ptr<Reporter> reporter;
     if (options.json)

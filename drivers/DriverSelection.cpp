@@ -7,7 +7,11 @@
 #include "drivers/sim/SimDriver.h"
 #endif
 #ifdef KX40T_HAVE_USB_DRIVER
+#include "drivers/usb/DeviceRecord.h"
 #include "drivers/usb/LibusbDriver.h"
+#include "drivers/usb/UsbProblems.h"
+
+#include <libusb-1.0/libusb.h>
 #endif
 
 #include <cstdio>
@@ -82,4 +86,84 @@ DriverChoice installDriverFromEnvironment(const QString& override)
         return DriverChoice::None;
     }
     return choice;
+}
+
+DeviceProblem lastDeviceProblem()
+{
+    DeviceProblem problem;
+#ifdef KX40T_HAVE_USB_DRIVER
+    const kxlibusb::UsbProblemReport report = kxlibusb::lastUsbProblem();
+    switch (report.kind) {
+    case kxlibusb::UsbProblem::None: problem.kind = DeviceProblem::None; break;
+    case kxlibusb::UsbProblem::NoPermission: problem.kind = DeviceProblem::NoPermission; break;
+    case kxlibusb::UsbProblem::InUse: problem.kind = DeviceProblem::InUse; break;
+    case kxlibusb::UsbProblem::NotSelected: problem.kind = DeviceProblem::NotSelected; break;
+    }
+    problem.text = report.text;
+#endif
+    return problem;
+}
+
+bool selectDevice(const QString& selector, QString* error)
+{
+#ifdef KX40T_HAVE_USB_DRIVER
+    Q_UNUSED(error);
+    kxlibusb::setUsbDeviceSelector(selector);
+    return true;
+#else
+    Q_UNUSED(selector);
+    if (error)
+        *error = QStringLiteral("this build has no libusb driver");
+    return false;
+#endif
+}
+
+bool listDevices(QList<FoundDevice>* devices, QString* error)
+{
+    devices->clear();
+#ifdef KX40T_HAVE_USB_DRIVER
+    kxcom::CoInitialize(nullptr);
+    kxusb::IUsbDeviceManager* manager = nullptr;
+    if (kxcom::FAILED(kxcom::CoCreateInstance(kxusb::CLSID_UsbDeviceManager, nullptr,
+                                              kxcom::CLSCTX_INPROC_SERVER | kxcom::CLSCTX_INPROC_HANDLER,
+                                              kxusb::IID_IUsbDeviceManager,
+                                              reinterpret_cast<void**>(&manager)))
+        || !manager) {
+        if (error)
+            *error = QStringLiteral("no USB driver");
+        kxcom::CoUninitialize();
+        return false;
+    }
+    kxusb::UsbDeviceList list{0, nullptr};
+    const bool listed = kxcom::SUCCEEDED(manager->enumDevices(&list));
+    for (std::uint32_t i = 0; listed && list.records && i < list.count; ++i) {
+        if (!kxusb::usbRecordMatches(list, i))
+            continue;
+        const kxlibusb::DeviceRecordInfo info =
+            kxlibusb::readDeviceRecord(list.records + std::size_t(i) * kxusb::kUsbDeviceRecordSize);
+        FoundDevice d;
+        d.location = kxlibusb::deviceLocation(info);
+        d.address = info.deviceAddress;
+        switch (info.speed) {
+        case LIBUSB_SPEED_LOW: d.speed = QStringLiteral("low"); break;
+        case LIBUSB_SPEED_FULL: d.speed = QStringLiteral("full"); break;
+        case LIBUSB_SPEED_HIGH: d.speed = QStringLiteral("high"); break;
+        case LIBUSB_SPEED_SUPER: d.speed = QStringLiteral("super"); break;
+        default: d.speed = QStringLiteral("unknown"); break;
+        }
+        d.serial = info.serial;
+        d.mayOpen = (info.flags & kxlibusb::kRecordMayOpen) != 0;
+        devices->append(d);
+    }
+    kxcom::CoTaskMemFree(list.records);
+    manager->Release();
+    kxcom::CoUninitialize();
+    if (!listed && error)
+        *error = QStringLiteral("the USB devices could not be listed");
+    return listed;
+#else
+    if (error)
+        *error = QStringLiteral("this build has no libusb driver");
+    return false;
+#endif
 }

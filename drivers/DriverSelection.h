@@ -3,6 +3,7 @@
 // KX40T_DRIVER selects it: "usb" (default; registered only when libusb initialises),
 // "sim" (the virtual KX40T), "none" (nothing registered: the driver-not-installed path).
 
+#include <QList>
 #include <QString>
 
 enum class DriverChoice { Usb, Sim, None };
@@ -20,3 +21,26 @@ DriverChoice installDriverFromEnvironment(const QString& override = QString());
 
 // Removes whatever driver component is registered.
 void uninstallDriver();
+
+// Why the driver could not use a KX40T it found during the latest search; kind None when
+// nothing stood in the way (or the driver does not tell).
+struct DeviceProblem {
+    enum Kind { None, NoPermission, InUse, NotSelected } kind = None;
+    QString text;
+};
+DeviceProblem lastDeviceProblem();
+
+// Makes the usb driver list only the KX40T at this location ("1-4.2") or with this serial
+// number, so that the updater uses that one. False with *error when the build has no usb driver.
+bool selectDevice(const QString& selector, QString* error);
+
+// One KX40T as the registered driver lists it.
+struct FoundDevice {
+    QString location;  // "1-4.2"
+    int address = 0;
+    QString speed;     // "full", "high", ...
+    QString serial;    // empty when it has none
+    bool mayOpen = false;
+};
+// Every KX40T the registered driver lists. False with *error when no driver can list them.
+bool listDevices(QList<FoundDevice>* devices, QString* error);

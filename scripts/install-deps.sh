@@ -7,6 +7,8 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools
   zlib1g-dev libusb-1.0-0-dev
+  umockdev libumockdev0 libumockdev-dev  # the emulated USB bus (kx40t-usbemu and its tests)
+  dpkg-dev                               # dpkg-shlibdeps for cpack -G DEB
   xvfb xauth x11-apps imagemagick tmux
   libgl1-mesa-dev
 )

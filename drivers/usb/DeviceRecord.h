@@ -8,7 +8,11 @@
 //   2  port number           16  vendor | product << 16 22  device protocol
 //   3  speed (libusb_speed)                             23  bMaxPacketSize0
 //   4  port path length                                 24  number of configurations
-//   5..11 port numbers from the root hub, 0-padded      25..1563 zero
+//   5..11 port numbers from the root hub, 0-padded      25  flags (kRecordMayOpen)
+//                                                       32..95 serial number, NUL-padded
+//                                                       other bytes zero
+
+#include <QString>
 
 #include <array>
 #include <cstdint>
@@ -16,6 +20,9 @@
 namespace kxlibusb {
 
 constexpr int kMaxPortPath = 7; // USB allows at most 7 tiers below the root
+constexpr int kSerialOffset = 32;
+constexpr int kMaxSerial = 63;  // bytes of the serial number kept; one NUL always follows
+constexpr std::uint8_t kRecordMayOpen = 0x01; // this user may open the device node
 
 struct DeviceRecordInfo {
     std::uint16_t vendorId = 0;
@@ -33,9 +40,18 @@ struct DeviceRecordInfo {
     std::uint8_t deviceProtocol = 0;
     std::uint8_t maxPacketSize0 = 0;
     std::uint8_t configurationCount = 0;
+    std::uint8_t flags = 0;
+    QString serial;                  // empty when the device has none (or it is unknown)
 };
 
 // Writes exactly kxusb::kUsbDeviceRecordSize bytes at record.
 void writeDeviceRecord(std::uint8_t* record, const DeviceRecordInfo& info);
+// The reverse, for front ends that list devices.
+DeviceRecordInfo readDeviceRecord(const std::uint8_t* record);
+
+// Where the device sits: "BUS-PORT.PORT..." as the kernel names it ("usbBUS" for a root hub).
+QString deviceLocation(const DeviceRecordInfo& info);
+// Whether selector (a location as above, or a serial number) names this device.
+bool deviceMatchesSelector(const DeviceRecordInfo& info, const QString& selector);
 
 } // namespace kxlibusb

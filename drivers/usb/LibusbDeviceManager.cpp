@@ -4,9 +4,17 @@
 #include "drivers/usb/LibusbDevice.h"
 #include "drivers/usb/OpenDevice.h"
 #include "drivers/usb/UsbErrors.h"
+#include "drivers/usb/UsbProblems.h"
 #include "drivers/usb/UsbQuirks.h"
+#include "transport/UsbDriver.h"
 
 #include <QDebug>
+#include <QFile>
+
+#include <algorithm>
+#include <QStringList>
+
+#include <unistd.h>
 
 namespace kxlibusb {
 
@@ -31,6 +39,29 @@ DeviceRecordInfo recordInfo(libusb_device* device, const libusb_device_descripto
     info.maxPacketSize0 = d.bMaxPacketSize0;
     info.configurationCount = d.bNumConfigurations;
     return info;
+}
+
+QString nodePath(libusb_device* device)
+{
+    return QStringLiteral("/dev/bus/usb/%1/%2")
+        .arg(libusb_get_bus_number(device), 3, 10, QLatin1Char('0'))
+        .arg(libusb_get_device_address(device), 3, 10, QLatin1Char('0'));
+}
+
+bool isKx40t(const libusb_device_descriptor& d)
+{
+    return d.idVendor == kxusb::kUsbVendorId && d.idProduct == kxusb::kUsbProductId;
+}
+
+// What only the system knows without opening the device: its serial number (from sysfs)
+// and whether this user may open its node.
+void addSystemInfo(libusb_device* device, DeviceRecordInfo* info)
+{
+    QFile serial(QStringLiteral("/sys/bus/usb/devices/%1/serial").arg(deviceLocation(*info)));
+    if (serial.open(QIODevice::ReadOnly))
+        info->serial = QString::fromUtf8(serial.readLine(kMaxSerial + 1)).trimmed();
+    if (::access(QFile::encodeName(nodePath(device)).constData(), R_OK | W_OK) == 0)
+        info->flags |= kRecordMayOpen;
 }
 
 QString deviceName(libusb_device* device, const libusb_device_descriptor& d)
@@ -128,23 +159,48 @@ kxcom::HRESULT LibusbDeviceManager::enumDevices(kxusb::UsbDeviceList* list)
         }
     }
 
+    clearUsbProblem();
+    const QString selector = usbDeviceSelector();
+    QStringList passedOver; // KX40Ts left out by the selector
     std::vector<libusb_device*> kept;
     kept.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         libusb_device_descriptor descriptor{};
         // Cannot fail with current libusb; a device that does is listed with zero ids.
         libusb_get_device_descriptor(devices[i], &descriptor);
-        writeDeviceRecord(records + i * kxusb::kUsbDeviceRecordSize, recordInfo(devices[i], descriptor));
+        DeviceRecordInfo info = recordInfo(devices[i], descriptor);
+        if (isKx40t(descriptor)) {
+            addSystemInfo(devices[i], &info);
+            if (!deviceMatchesSelector(info, selector)) {
+                passedOver.append(deviceLocation(info));
+                continue;
+            }
+        }
+        writeDeviceRecord(records + kept.size() * kxusb::kUsbDeviceRecordSize, info);
         kept.push_back(libusb_ref_device(devices[i]));
     }
     libusb_free_device_list(devices, 1);
+    const std::size_t listed = kept.size();
+    if (!passedOver.isEmpty() && std::none_of(kept.begin(), kept.end(), [](libusb_device* d) {
+            libusb_device_descriptor descriptor{};
+            libusb_get_device_descriptor(d, &descriptor);
+            return isKx40t(descriptor);
+        })) {
+        reportUsbProblem(UsbProblem::NotSelected,
+                         QStringLiteral("No KX40T matches \"%1\"; connected: %2.")
+                             .arg(selector, passedOver.join(QStringLiteral(", "))));
+    }
+    if (listed == 0) {
+        kxcom::CoTaskMemFree(records);
+        records = nullptr;
+    }
 
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         forgetDevicesLocked();
         m_devices = std::move(kept);
     }
-    list->count = static_cast<std::uint32_t>(count);
+    list->count = static_cast<std::uint32_t>(listed);
     list->records = records;
     return kxcom::S_OK;
 }
@@ -168,12 +224,16 @@ kxcom::HRESULT LibusbDeviceManager::getDevice(std::uint32_t index, kxusb::IUsbDe
     const QString name = deviceName(usbDevice, descriptor);
     libusb_device_handle* handle = nullptr;
     const int r = libusb_open(usbDevice, &handle);
+    const QString node = nodePath(usbDevice);
     libusb_unref_device(usbDevice); // an open handle holds its own reference
     if (r < 0) {
-        if (r == LIBUSB_ERROR_ACCESS)
-            qWarning("USB driver: no permission to open %s; a udev rule must grant access to its device node"
-                     " (or run as root)", qPrintable(name));
-        else
+        if (r == LIBUSB_ERROR_ACCESS) {
+            const QString text = QStringLiteral("This user may not open the %1 (%2).\n%3")
+                                     .arg(name, node, udevRuleAdvice());
+            if (isKx40t(descriptor))
+                reportUsbProblem(UsbProblem::NoPermission, text);
+            qWarning("USB driver: no permission to open %s (%s)", qPrintable(name), qPrintable(node));
+        } else
             qWarning("USB driver: cannot open %s: %s", qPrintable(name), qPrintable(libusbErrorText(r)));
         return hresultFromLibusb(r);
     }

@@ -1,6 +1,7 @@
 #include "drivers/usb/OpenDevice.h"
 
 #include "drivers/usb/UsbErrors.h"
+#include "drivers/usb/UsbProblems.h"
 
 #include <QDebug>
 
@@ -38,9 +39,16 @@ kxcom::HRESULT OpenDevice::claim(std::uint8_t interfaceNumber, std::uint8_t altS
     }
     if (r < 0) {
         m_claims.erase(interfaceNumber);
-        if (r == LIBUSB_ERROR_BUSY)
+        if (r == LIBUSB_ERROR_BUSY) {
+            const QString text = QStringLiteral("Interface %1 of the %2 is in use by another program or driver;"
+                                                " close the other program (or another copy of the updater)"
+                                                " and try again.")
+                                     .arg(interfaceNumber)
+                                     .arg(m_name);
+            reportUsbProblem(UsbProblem::InUse, text);
             qWarning("USB driver: interface %u of %s is in use by another program or driver", interfaceNumber,
                      qPrintable(m_name));
+        }
         else if (r == LIBUSB_ERROR_ACCESS)
             qWarning("USB driver: no permission to claim interface %u of %s (a udev rule must grant access to the"
                      " device node, or run as root)", interfaceNumber, qPrintable(m_name));

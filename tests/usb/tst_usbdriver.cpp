@@ -2,6 +2,7 @@
 // (often none): registration, enumeration records, refusals, and the event thread's life.
 // Nothing here opens a device.
 
+#include "drivers/usb/DeviceRecord.h"
 #include "drivers/usb/LibusbDriver.h"
 #include "platform/Com.h"
 #include "transport/UsbDriver.h"
@@ -197,7 +198,12 @@ void TestUsbDriver::enumerationListsEveryDevice()
         listed.push_back(kxusb::usbRecordIds(list, i));
         // Bytes the record does not define are zero, never leftovers of task memory.
         const std::uint8_t* record = list.records + std::size_t(i) * kxusb::kUsbDeviceRecordSize;
-        QVERIFY(std::all_of(record + 25, record + kxusb::kUsbDeviceRecordSize, [](std::uint8_t b) { return b == 0; }));
+        QVERIFY((record[25] & ~kxlibusb::kRecordMayOpen) == 0);
+        QVERIFY(std::all_of(record + 26, record + kxlibusb::kSerialOffset, [](std::uint8_t b) { return b == 0; }));
+        const std::uint8_t* serialEnd =
+            std::find(record + kxlibusb::kSerialOffset, record + kxlibusb::kSerialOffset + kxlibusb::kMaxSerial + 1, 0);
+        QVERIFY(serialEnd <= record + kxlibusb::kSerialOffset + kxlibusb::kMaxSerial);
+        QVERIFY(std::all_of(serialEnd, record + kxusb::kUsbDeviceRecordSize, [](std::uint8_t b) { return b == 0; }));
         QVERIFY(record[4] <= 7); // port path depth
     }
     std::sort(listed.begin(), listed.end());

@@ -119,6 +119,8 @@ private slots:
     void recordLayout_data();
     void recordLayout();
     void recordOverwritesEveryByte();
+    void recordRoundTripAndSelection_data();
+    void recordRoundTripAndSelection();
     void libusbErrorsAreFailures_data();
     void libusbErrorsAreFailures();
     void transferStatus_data();
@@ -294,6 +296,62 @@ void TestUsbPorts::recordOverwritesEveryByte()
     const auto end = bytes.begin() + kxusb::kUsbDeviceRecordSize;
     QVERIFY(std::all_of(bytes.begin(), end, [](std::uint8_t b) { return b == 0; }));
     QVERIFY(std::all_of(end, bytes.end(), [](std::uint8_t b) { return b == 0xAA; }));
+}
+
+void TestUsbPorts::recordRoundTripAndSelection_data()
+{
+    QTest::addColumn<int>("bus");
+    QTest::addColumn<QByteArray>("portPath");
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("selector");
+    QTest::addColumn<bool>("selected");
+
+    QTest::newRow("no selector") << 1 << QByteArray("\x01") << QString() << "1-1" << QString() << true;
+    QTest::newRow("location") << 3 << QByteArray("\x04\x02") << "A1" << "3-4.2" << "3-4.2" << true;
+    QTest::newRow("other location") << 3 << QByteArray("\x04\x02") << "A1" << "3-4.2" << "3-4" << false;
+    QTest::newRow("serial") << 2 << QByteArray("\x07") << "KX-0042" << "2-7" << "KX-0042" << true;
+    QTest::newRow("other serial") << 2 << QByteArray("\x07") << "KX-0042" << "2-7" << "KX-0043" << false;
+    QTest::newRow("no serial never matches one") << 2 << QByteArray("\x07") << QString() << "2-7" << "KX" << false;
+    QTest::newRow("root hub") << 5 << QByteArray() << QString() << "usb5" << "usb5" << true;
+    QTest::newRow("serial cut to fit")
+        << 1 << QByteArray("\x01\x02\x03\x04\x05\x06\x07") << QString(80, QLatin1Char('s')) << "1-1.2.3.4.5.6.7"
+        << QString(kMaxSerial, QLatin1Char('s')) << true;
+}
+
+// Front ends read back what the driver wrote, and pick a device by location or serial.
+void TestUsbPorts::recordRoundTripAndSelection()
+{
+    QFETCH(int, bus);
+    QFETCH(QByteArray, portPath);
+    QFETCH(QString, serial);
+    QFETCH(QString, location);
+    QFETCH(QString, selector);
+    QFETCH(bool, selected);
+
+    DeviceRecordInfo info;
+    info.vendorId = kxusb::kUsbVendorId;
+    info.productId = kxusb::kUsbProductId;
+    info.busNumber = static_cast<std::uint8_t>(bus);
+    info.deviceAddress = 9;
+    info.speed = LIBUSB_SPEED_FULL;
+    info.portPathLength = static_cast<std::uint8_t>(portPath.size());
+    std::copy_n(portPath.constData(), portPath.size(), info.portPath.begin());
+    info.flags = kRecordMayOpen;
+    info.serial = serial;
+
+    std::vector<std::uint8_t> bytes(kxusb::kUsbDeviceRecordSize, 0xAA);
+    writeDeviceRecord(bytes.data(), info);
+    const DeviceRecordInfo back = readDeviceRecord(bytes.data());
+    QCOMPARE(back.vendorId, info.vendorId);
+    QCOMPARE(back.productId, info.productId);
+    QCOMPARE(back.deviceAddress, std::uint8_t(9));
+    QCOMPARE(back.speed, std::uint8_t(LIBUSB_SPEED_FULL));
+    QCOMPARE(back.flags, kRecordMayOpen);
+    QCOMPARE(back.serial, serial.left(kMaxSerial));
+    QCOMPARE(bytes[kSerialOffset + kMaxSerial], std::uint8_t(0)); // always terminated
+    QCOMPARE(deviceLocation(back), location);
+    QCOMPARE(deviceMatchesSelector(back, selector), selected);
 }
 
 void TestUsbPorts::libusbErrorsAreFailures_data()

@@ -1,0 +1,217 @@
+// kx40t-update through the real libusb driver against virtual KX40Ts on an emulated USB bus:
+// whole updates, the device leaving and returning, a pulled cable, nodes the user may not
+// open, interfaces held by others, kernel drivers, and the choice among several devices.
+
+#include "drivers/sim/CaptureImage.h"
+#include "resources/Resources.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+// Keeps emulated runs short: libusb's event thread polls the emulated node hard.
+const char kFastDevice[] = "reentry=100";
+constexpr int kRunTimeoutMs = 90000;
+
+struct Run {
+    int exitCode = -1;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    QByteArray out;
+    QByteArray err;
+    bool finished = false;
+};
+
+QByteArray embeddedImage()
+{
+    QFile f(QStringLiteral(":/upd_mini_boot_main.bin"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestUsbEmu : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void wholeUpdateThenCurrent();
+    void unplugDuringTransferThenRecovery();
+    void deviceRefused_data();
+    void deviceRefused();
+    void twoDevices();
+
+private:
+    // Runs kx40t-usbemu emuArgs -- command on a device configured by sim, state and capture.
+    Run run(const QStringList& emuArgs, const QStringList& command, const QString& sim,
+            const QString& state = QString(), const QString& capture = QString()) const;
+    Run update(const QStringList& emuArgs, const QStringList& args, const QString& sim,
+               const QString& state = QString(), const QString& capture = QString()) const
+    {
+        return run(emuArgs, QStringList{QStringLiteral(KX40T_UPDATE_EXE)} + args, sim, state, capture);
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    QByteArray image;
+};
+
+void TestUsbEmu::initTestCase()
+{
+    kx40tInitResources();
+    QVERIFY(dir.isValid());
+    image = embeddedImage();
+    QVERIFY(image.size() > 16);
+}
+
+Run TestUsbEmu::run(const QStringList& emuArgs, const QStringList& command, const QString& sim,
+                    const QString& state, const QString& capture) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KX40T_DRIVER"), QStringLiteral("usb"));
+    env.insert(QStringLiteral("KX40T_SIM"), sim);
+    env.insert(QStringLiteral("KX40T_SIM_STATE"), state);
+    env.insert(QStringLiteral("KX40T_SIM_CAPTURE"), capture);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KX40T_USBEMU_EXE), emuArgs + QStringList{QStringLiteral("--")} + command);
+    Run r;
+    r.finished = p.waitForFinished(kRunTimeoutMs);
+    if (!r.finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.exitCode = p.exitCode();
+    r.exitStatus = p.exitStatus();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    if (!r.finished)
+        qWarning("hung:\nstdout:\n%s\nstderr:\n%s", r.out.constData(), r.err.constData());
+    return r;
+}
+
+#define CHECK_RUN(r, code)                                                                                          \
+    do {                                                                                                            \
+        QVERIFY2((r).finished, "the run did not end");                                                              \
+        QCOMPARE((r).exitStatus, QProcess::NormalExit);                                                             \
+        if ((r).exitCode != (code))                                                                                 \
+            qWarning("stdout:\n%s\nstderr:\n%s", (r).out.constData(), (r).err.constData());                        \
+        QCOMPARE((r).exitCode, (code));                                                                             \
+    } while (false)
+
+// A fresh device is updated (it leaves and returns twice: update mode, restart), the capture
+// rebuilds the embedded image, and the next run finds it current without leaving the bus.
+void TestUsbEmu::wholeUpdateThenCurrent()
+{
+    const QString state = path(QStringLiteral("whole.state"));
+    const QString capture = path(QStringLiteral("whole.capture"));
+    const QStringList verbose{QStringLiteral("--verbose")};
+
+    const Run first = update(verbose, {}, QLatin1String(kFastDevice), state, capture);
+    CHECK_RUN(first, 0);
+    QVERIFY2(first.out.contains("Completed!"), first.out.constData());
+    QVERIFY2(first.err.contains("3 arrivals, 2 removals"), first.err.constData());
+    // Each return is a new device address, as a real re-enumeration gives.
+    QVERIFY2(first.err.contains("arrived at address 2") && first.err.contains("arrived at address 3")
+                 && first.err.contains("arrived at address 4"),
+             first.err.constData());
+
+    QByteArray rebuilt;
+    QString error;
+    QVERIFY2(rebuildImageFromCaptureFile(capture, &rebuilt, &error, image.mid(8, 8)), qPrintable(error));
+    QCOMPARE(rebuilt.size(), image.size());
+    QVERIFY(rebuilt == image);
+
+    const Run second = update(verbose, {}, QLatin1String(kFastDevice), state);
+    CHECK_RUN(second, 0);
+    QVERIFY2(second.out.contains("The latest firmware is already installed."), second.out.constData());
+    QVERIFY2(second.err.contains("1 arrivals, 0 removals"), second.err.constData());
+}
+
+// The cable is pulled while data blocks are in flight: a clear failure, exit 1, nothing hangs;
+// plugged in again, the next run finishes the update.
+void TestUsbEmu::unplugDuringTransferThenRecovery()
+{
+    const QString state = path(QStringLiteral("unplug.state"));
+    const Run pulled = update({QStringLiteral("--verbose")}, {}, QStringLiteral("%1,unplug=40").arg(kFastDevice), state);
+    CHECK_RUN(pulled, 1);
+    QVERIFY2(pulled.err.contains("Error: Update failed."), pulled.err.constData());
+    QVERIFY2(pulled.err.contains("left the bus"), pulled.err.constData());
+
+    const Run again = update({}, {}, QLatin1String(kFastDevice), state);
+    CHECK_RUN(again, 0);
+    QVERIFY2(again.out.contains("Completed!"), again.out.constData());
+}
+
+void TestUsbEmu::deviceRefused_data()
+{
+    QTest::addColumn<QStringList>("emuArgs");
+    QTest::addColumn<bool>("otherUser"); // run as nobody when root (root ignores node modes)
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("node the user may not open")
+        << QStringList{QStringLiteral("--node-mode"), QStringLiteral("0000")} << true << 2
+        << QByteArray("Install the udev rule 70-kx40t-updater.rules");
+    QTest::newRow("interface claimed by another program")
+        << QStringList{QStringLiteral("--claimed")} << false << 2
+        << QByteArray("is in use by another program or driver");
+    QTest::newRow("vendor interface bound to a kernel driver")
+        << QStringList{QStringLiteral("--kernel-driver"), QStringLiteral("kx40t-midi"), QStringLiteral("--verbose")}
+        << false << 10 << QByteArray("interface 1 detached from kernel driver kx40t-midi");
+}
+
+// A KX40T that is there but cannot be used is never reported as missing.
+void TestUsbEmu::deviceRefused()
+{
+    QFETCH(QStringList, emuArgs);
+    QFETCH(bool, otherUser);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, expected);
+
+    QStringList command;
+    if (otherUser && ::geteuid() == 0)
+        command << QStringLiteral("setpriv") << QStringLiteral("--reuid=nobody") << QStringLiteral("--regid=nogroup")
+                << QStringLiteral("--clear-groups");
+    command << QStringLiteral(KX40T_UPDATE_EXE) << QStringLiteral("--check");
+    const Run r = run(emuArgs, command, QLatin1String(kFastDevice));
+    CHECK_RUN(r, exitCode);
+    QVERIFY2(r.err.contains(expected), r.err.constData());
+    QVERIFY2(!r.err.contains("KX is not detected"), r.err.constData());
+}
+
+// Two KX40Ts: --list shows both; --device picks one by location or serial number.
+void TestUsbEmu::twoDevices()
+{
+    const QStringList two{QStringLiteral("--devices"), QStringLiteral("2")};
+    const Run list = update(two, {QStringLiteral("--list")}, QLatin1String(kFastDevice));
+    CHECK_RUN(list, 0);
+    const QList<QByteArray> lines = list.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(list.out.contains(QByteArray("1-1 ")) && list.out.contains("KX40T-EMU-0001"), list.out.constData());
+    QVERIFY2(list.out.contains(QByteArray("1-2 ")) && list.out.contains("KX40T-EMU-0002"), list.out.constData());
+
+    struct Choice {
+        const char* device;
+        int exitCode;
+        bool firstUsed; // only the first device records a capture
+    };
+    const Choice choices[] = {{"1-1", 10, true}, {"KX40T-EMU-0002", 10, false}, {"1-2", 10, false}, {"1-3", 2, false}};
+    int n = 0;
+    for (const Choice& c : choices) {
+        const QString capture = path(QStringLiteral("two-%1.capture").arg(n++));
+        const Run r = update(two, {QStringLiteral("--device"), QLatin1String(c.device), QStringLiteral("--check")},
+                             QLatin1String(kFastDevice), QString(), capture);
+        CHECK_RUN(r, c.exitCode);
+        QCOMPARE(QFileInfo(capture).size() > 0, c.firstUsed);
+        if (c.exitCode == 2)
+            QVERIFY2(r.err.contains("No KX40T matches \"1-3\""), r.err.constData());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestUsbEmu)
+#include "tst_usbemu.moc"
