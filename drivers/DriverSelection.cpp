@@ -83,3 +83,13 @@ DriverChoice installDriverFromEnvironment(const QString& override)
     }
     return choice;
 }
+
+QString driverEndOfRunProblem()
+{
+#ifdef KX40T_HAVE_SIM_DRIVER
+    const QString problem = currentSimStateProblem();
+    if (!problem.isEmpty())
+        return QStringLiteral("the device state could not be kept: %1").arg(problem);
+#endif
+    return QString();
+}

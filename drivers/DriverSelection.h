@@ -20,3 +20,7 @@ DriverChoice installDriverFromEnvironment(const QString& override = QString());
 
 // Removes whatever driver component is registered.
 void uninstallDriver();
+
+// What the driver could not do that the user must hear of when the run ends (the virtual
+// KX40T's state that could not be kept); empty when there is nothing to say.
+QString driverEndOfRunProblem();
