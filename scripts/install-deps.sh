@@ -9,6 +9,7 @@ packages=(
   zlib1g-dev libusb-1.0-0-dev
   xvfb xauth x11-apps imagemagick tmux
   libgl1-mesa-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()
