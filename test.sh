@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test three times:
-# a normal build, an AddressSanitizer + UBSan build, and the threaded suites under ThreadSanitizer.
+# a normal build, an AddressSanitizer + UBSan build, and the threaded suites under ThreadSanitizer;
+# then builds the fuzz targets with clang and runs each for a short fixed number of inputs.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -27,3 +28,6 @@ run_suite() {
 run_suite build "normal"
 run_suite build-asan "address+undefined sanitizers" -DKX40T_SANITIZE=ON
 CTEST_ARGS="-L threads" run_suite build-tsan "thread sanitizer" -DKX40T_TSAN=ON -DKX40T_BUILD_GUI=OFF
+# Long runs: scripts/fuzz.sh SECONDS.
+CTEST_ARGS="-L fuzz" run_suite build-fuzz "fuzz targets (clang, libFuzzer, address+undefined)" \
+  -DKX40T_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++

@@ -9,6 +9,9 @@
 class QLocalServer;
 class QWidget;
 
+// True when the process at the other end of a connected local socket runs as this user.
+bool peerIsSameUser(qintptr socketDescriptor);
+
 // Asks the copy listening at serverPath to show its window. False when nobody answered
 // (for example the first copy has not opened its window yet). Needs no application object.
 bool requestActivation(const QString& serverPath, int timeoutMs = 1000);
@@ -23,7 +26,7 @@ public:
     ~ActivationServer() override;
 
     // Starts listening; a leftover socket of a dead copy is removed first (the caller holds
-    // the instance lock, so no live copy owns it).
+    // the instance lock, so no live copy owns it). Only requests of this user are served.
     bool listen(const QString& serverPath);
     // The window to show on request; not owned.
     void setWindow(QWidget* window);

@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 // The designed buffer holds 255 characters including the terminator.
 constexpr int kMaxPathChars = 254;
@@ -34,17 +38,32 @@ QString instanceKey(const QString& instanceName)
     return QStringLiteral("kx40t-updater-") + QString::fromLatin1(digest.toHex());
 }
 
+bool isPrivateFolder(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
 QString instanceRuntimeDir()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+    if (isPrivateFolder(runtime))
         return runtime;
-    return QDir::tempPath();
+    // The shared temp dir would let any user's copy, or any planted lock, stand for ours.
+    const QString own = QDir(QDir::tempPath()).filePath(QStringLiteral("kx40t-updater-%1").arg(::geteuid()));
+    if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0 && errno != EEXIST)
+        return QString();
+    return isPrivateFolder(own) ? own : QString();
 }
 
 InstanceGuard::InstanceGuard(const QString& instanceName)
 {
-    const QString base = QDir(instanceRuntimeDir()).filePath(instanceKey(instanceName));
+    const QString folder = instanceRuntimeDir();
+    if (folder.isEmpty())
+        return; // no lock: acquire() says Unavailable
+    const QString base = QDir(folder).filePath(instanceKey(instanceName));
     lockPath = base + QStringLiteral(".lock");
     serverPath = base + QStringLiteral(".sock");
 }
@@ -55,6 +74,8 @@ InstanceGuard::Result InstanceGuard::acquire()
 {
     if (lock && lock->isLocked())
         return Result::FirstCopy;
+    if (lockPath.isEmpty())
+        return Result::Unavailable;
     lock = std::make_unique<QLockFile>(lockPath);
     // The lock lives as long as the process; only a dead owner makes it stale, never its age.
     lock->setStaleLockTime(0);

@@ -1,6 +1,6 @@
 #pragma once
-// One running copy per executable file. The mark is a lock file in the user's runtime
-// directory, named by a hash of the instance name, held for the life of the process.
+// One running copy per executable file and user. The mark is a lock file in a folder private
+// to the user, named by a hash of the instance name, held for the life of the process.
 
 #include <QString>
 
@@ -19,8 +19,14 @@ QString instanceNameFromPath(const QString& path);
 // A file-name-safe key for the instance name, shared by the lock and the activation socket.
 QString instanceKey(const QString& instanceName);
 
-// Directory for the lock and socket: $XDG_RUNTIME_DIR when it exists, else the temp dir.
+// Folder for the lock and socket, private to the user: $XDG_RUNTIME_DIR when it is one (a
+// folder owned by this user that nobody else may enter), else "kx40t-updater-<uid>" in the temp
+// dir, made with mode 0700. Empty when no such folder can be had (someone else made that
+// folder, or opened it up): the program then runs without the guard rather than trust it.
 QString instanceRuntimeDir();
+
+// True when path is a folder (not a link) owned by this user that no one else may use.
+bool isPrivateFolder(const QString& path);
 
 class InstanceGuard {
 public:

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
     InstanceGuard guard(instanceNameFromPath(runningExecutablePath(argc > 0 ? argv[0] : nullptr)));
@@ -34,5 +36,8 @@ int main(int argc, char* argv[])
         }
         dialog.exec();
     }
+    const QString driverProblem = driverEndOfRunProblem();
+    if (!driverProblem.isEmpty())
+        std::fprintf(stderr, "kx40t-updater: %s\n", qPrintable(driverProblem));
     return 1;
 }

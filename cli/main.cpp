@@ -77,6 +77,12 @@ int main(int argc, char* argv[])
         QTimer::singleShot(0, &session, &UpdateSession::start);
         exitCode = app.exec();
     }  // the engine releases the port and stops its threads here
+    const QString driverProblem = driverEndOfRunProblem();
+    if (!driverProblem.isEmpty()) {
+        std::fprintf(stderr, "kx40t-update: %s\n", qPrintable(driverProblem));
+        if (exitCode == ExitCode::Ok)
+            exitCode = ExitCode::UpdateFailed;
+    }
     uninstallDriver();
     return exitCode;
 }

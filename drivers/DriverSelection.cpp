@@ -167,3 +167,13 @@ bool listDevices(QList<FoundDevice>* devices, QString* error)
     return false;
 #endif
 }
+
+QString driverEndOfRunProblem()
+{
+#ifdef KX40T_HAVE_SIM_DRIVER
+    const QString problem = currentSimStateProblem();
+    if (!problem.isEmpty())
+        return QStringLiteral("the device state could not be kept: %1").arg(problem);
+#endif
+    return QString();
+}

@@ -44,3 +44,7 @@ struct FoundDevice {
 };
 // Every KX40T the registered driver lists. False with *error when no driver can list them.
 bool listDevices(QList<FoundDevice>* devices, QString* error);
+
+// What the driver could not do that the user must hear of when the run ends (the virtual
+// KX40T's state that could not be kept); empty when there is nothing to say.
+QString driverEndOfRunProblem();

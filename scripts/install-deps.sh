@@ -11,6 +11,7 @@ packages=(
   dpkg-dev                               # dpkg-shlibdeps for cpack -G DEB
   xvfb xauth x11-apps imagemagick tmux
   libgl1-mesa-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -97,9 +97,12 @@ bool SimDevice::setCaptureFile(const QString& path, QString* error)
 bool SimDevice::attachStateFile(const QString& path, QString* error)
 {
     std::lock_guard<std::mutex> guard(m_mutex);
+    std::unique_ptr<SimStateFileLock> lock = SimStateFileLock::acquire(path, error);
+    if (!lock)
+        return false;
     SimDeviceState loaded;
     bool exists = false;
-    if (!loadSimState(path, &loaded, &exists, error))
+    if (!loadSimState(path, &loaded, &exists, error) || !checkSimStateWritable(path, error))
         return false;
     if (exists) {
         SimSettings settings = m_model.settings();
@@ -111,7 +114,16 @@ bool SimDevice::attachStateFile(const QString& path, QString* error)
         return false;
     }
     m_statePath = path;
+    m_stateLock = std::move(lock);
+    m_stateProblem.clear();
     return true;
+}
+
+QString SimDevice::stateFileProblem()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    waitForCallouts(lock);
+    return m_stateProblem;
 }
 
 void SimDevice::setFaults(const SimFaults& faults)
@@ -368,12 +380,15 @@ void SimDevice::run()
         }
         // After the host has its bytes: the capture costs the host no time.
         m_capture.writePending();
-        if (saveState && !statePath.isEmpty()) {
-            QString error;
-            if (!saveSimState(statePath, snapshot, &error))
-                qWarning("%s", qPrintable(error));
-        }
+        QString saveError;
+        const bool saved = !saveState || statePath.isEmpty() || saveSimState(statePath, snapshot, &saveError);
         lock.lock();
+        if (saveState && !statePath.isEmpty()) {
+            // Said once when saving starts to fail; the run goes on and its end reports it.
+            if (!saved && m_stateProblem.isEmpty())
+                qWarning("%s", qPrintable(saveError));
+            m_stateProblem = saved ? QString() : saveError;
+        }
         m_calloutsRunning = false;
         m_calloutsDone.notify_all();
     }
@@ -455,10 +470,7 @@ void SimDevice::scheduleReply(int port, const SimReply& reply, Clock::time_point
     const SimFaults& f = m_model.settings().faults;
     if (std::any_of(f.drop.begin(), f.drop.end(), [&](const SimReplyRule& r) { return r.matches(reply.cmdId, reply.count); }))
         return;
-    int delayMs = reply.afterMs;
-    for (const SimDelayRule& d : f.delay)
-        if (d.cmdId == 0 || d.cmdId == reply.cmdId)
-            delayMs += d.ms;
+    const std::int64_t delayMs = f.replyDelayMs(reply.cmdId, reply.afterMs);
     // The device answers one message after the other: a late reply holds back the ones it
     // makes afterwards (the area status never overtakes the last block's reply).
     const Clock::time_point ready = std::max(now + std::chrono::milliseconds(delayMs), m_lastReplyReady);

@@ -50,8 +50,13 @@ public:
     // Appends every transfer to this file from now on.
     bool setCaptureFile(const QString& path, QString* error);
     // Loads the device from this file when it exists (its areas replace the configured ones),
-    // otherwise writes the current state there; from then on saves after every change.
+    // otherwise writes the current state there; from then on saves after every change. The
+    // file is locked for the device's life; a file in use, one that cannot be written or is
+    // not a regular file is refused.
     bool attachStateFile(const QString& path, QString* error);
+    // Why the state file does not hold the device's current state (the last save failed; the
+    // file keeps the state of the last good save), or empty. Waits for a save under way.
+    QString stateFileProblem();
     void setFaults(const SimFaults& faults);
 
     bool isOnBus() const;
@@ -124,6 +129,8 @@ private:
     SimLinkTiming m_link;
     SimCapture m_capture;
     QString m_statePath;
+    std::unique_ptr<SimStateFileLock> m_stateLock;
+    QString m_stateProblem;               // the last save's failure; empty after a good save
 
     bool m_onBus = true;
     quint64 m_session = 1;

@@ -243,6 +243,9 @@ bool SimDeviceModel::checkHeader(const std::vector<uchar>& raw, SimAreaHeader* h
         return refuse(QStringLiteral("the header is for model \"%1\"").arg(QString::fromLatin1(header->modelName)));
     if (m_state.indexOfArea(header->areaName) < 0)
         return refuse(QStringLiteral("no area \"%1\"").arg(QString::fromLatin1(header->areaName)));
+    // A version the device could never report back is not taken on.
+    if (!simSendableText(header->version))
+        return refuse(QStringLiteral("the version of area \"%1\" is not ASCII").arg(QString::fromLatin1(header->areaName)));
     return true;
 }
 
@@ -308,6 +311,14 @@ quint8 SimDeviceModel::handleAreaSetting(const ParsedRequest& req)
     const SimSectorEntry& entry = session->header.sectors[size_t(i)];
     if (entry.size != req.size || entry.checksum != req.checksum || req.size == 0) {
         refuse(QStringLiteral("sector %1 setting differs from the header").arg(req.sectorNumber));
+        return kStatusNg;
+    }
+    qint64 otherSectors = 0;
+    for (const auto& [number, bytes] : m_state.flash)
+        if (number != req.sectorNumber)
+            otherSectors += bytes.size();
+    if (otherSectors + qint64(req.size) > kSimFlashCapacity) {
+        refuse(QStringLiteral("sector %1 of %2 bytes does not fit the flash").arg(req.sectorNumber).arg(req.size));
         return kStatusNg;
     }
     m_reception.active = true;

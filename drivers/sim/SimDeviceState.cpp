@@ -1,10 +1,18 @@
 #include "drivers/sim/SimDeviceState.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,22 +44,51 @@ int SimDeviceState::indexOfArea(const QByteArray& name) const
 
 bool loadSimState(const QString& path, SimDeviceState* state, bool* exists, QString* error)
 {
+    const auto cannotRead = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("KX40T_SIM_STATE: cannot read \"%1\": %2").arg(path, why);
+        return false;
+    };
+    *exists = false;
+    const QByteArray native = QFile::encodeName(path);
+    // Non-blocking: opening a FIFO for reading would otherwise wait for a writer forever.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return true;
+        *exists = true;
+        return cannotRead(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    *exists = true;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return cannotRead(file.errorString());
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return cannotRead(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(st.st_mode))
+        return cannotRead(QStringLiteral("not a regular file"));
+    if (st.st_size > kSimMaxStateFileSize)
+        return cannotRead(QStringLiteral("%1 bytes is more than the %2 bytes a state file can hold")
+                              .arg(qint64(st.st_size)).arg(kSimMaxStateFileSize));
+    // The file may still grow while it is read; never take in more than the limit.
+    const QByteArray document = file.read(kSimMaxStateFileSize + 1);
+    if (document.size() > kSimMaxStateFileSize)
+        return cannotRead(QStringLiteral("it grew past the %1 bytes a state file can hold").arg(kSimMaxStateFileSize));
+    return parseSimState(document, path, state, error);
+}
+
+bool parseSimState(const QByteArray& document, const QString& path, SimDeviceState* state, QString* error)
+{
     const auto fail = [&](const QString& why) {
         if (error)
             *error = describe(path, why);
         return false;
     };
-    QFile file(path);
-    *exists = file.exists();
-    if (!*exists)
-        return true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("KX40T_SIM_STATE: cannot read \"%1\": %2").arg(path, file.errorString());
-        return false;
-    }
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(document, &parseError);
     if (doc.isNull())
         return fail(QStringLiteral("not JSON (%1 at offset %2)").arg(parseError.errorString()).arg(parseError.offset));
     const QJsonObject root = doc.object();
@@ -78,9 +115,11 @@ bool loadSimState(const QString& path, SimDeviceState* state, bool* exists, QStr
         const QJsonValue version = a.value(QLatin1String("version"));
         if (!name.isString() || !version.isString())
             return fail(QStringLiteral("an area lacks its name or version"));
+        // The device must be able to report both; anything but 7-bit text never reaches the wire.
+        if (!simSendableText(name.toString()) || !simSendableText(version.toString()))
+            return fail(QStringLiteral("area \"%1\" has a name or version that is not ASCII").arg(name.toString()));
         SimAreaState area{name.toString().toLatin1(), version.toString().toLatin1()};
-        if (area.name.isEmpty() || area.name.size() > 8 || area.version.size() > 8 || area.name.contains('\0')
-            || area.version.contains('\0') || s.indexOfArea(area.name) >= 0)
+        if (area.name.isEmpty() || area.name.size() > 8 || area.version.size() > 8 || s.indexOfArea(area.name) >= 0)
             return fail(QStringLiteral("area \"%1\" has a bad name or version").arg(name.toString()));
         s.areas.push_back(area);
     }
@@ -88,6 +127,7 @@ bool loadSimState(const QString& path, SimDeviceState* state, bool* exists, QStr
     const QJsonValue flash = root.value(QLatin1String("flash"));
     if (!flash.isArray())
         return fail(QStringLiteral("no flash"));
+    qint64 flashBytes = 0;
     for (const QJsonValue& v : flash.toArray()) {
         const QJsonObject f = v.toObject();
         const int sector = f.value(QLatin1String("sector")).toInt(-1);
@@ -98,6 +138,9 @@ bool loadSimState(const QString& path, SimDeviceState* state, bool* exists, QStr
                                                             QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             return fail(QStringLiteral("the data of sector %1 is not base64").arg(sector));
+        flashBytes += decoded.decoded.size();
+        if (flashBytes > kSimFlashCapacity)
+            return fail(QStringLiteral("the flash holds more than %1 bytes").arg(kSimFlashCapacity));
         if (!s.flash.emplace(quint16(sector), *decoded).second)
             return fail(QStringLiteral("sector %1 appears twice").arg(sector));
     }
@@ -129,12 +172,88 @@ bool saveSimState(const QString& path, const SimDeviceState& state, QString* err
     }
     root.insert(QLatin1String("flash"), flash);
 
+    const QByteArray document = QJsonDocument(root).toJson(QJsonDocument::Indented);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0
-        || !file.commit()) {
+    const auto fail = [&](const QString& why) {
+        file.cancelWriting(); // the previous file stays
         if (error)
-            *error = QStringLiteral("KX40T_SIM_STATE: cannot write \"%1\": %2").arg(path, file.errorString());
+            *error = QStringLiteral("KX40T_SIM_STATE: cannot write \"%1\": %2").arg(path, why);
         return false;
+    };
+    // Unbuffered: a buffered write would report the whole document taken and lose the short
+    // write of a full disk in the flush.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(file.errorString());
+    // The truncated document must never replace the file.
+    const qint64 written = file.write(document);
+    if (written != document.size() || file.size() != document.size()) {
+        const QString why = file.error() != QFileDevice::NoError ? file.errorString()
+                                                                 : QStringLiteral("the disk took no more");
+        return fail(QStringLiteral("only %1 of %2 bytes written (%3)").arg(qMax<qint64>(written, 0)).arg(document.size()).arg(why));
     }
+    if (!file.commit())
+        return fail(file.errorString());
     return true;
+}
+
+bool checkSimStateWritable(const QString& path, QString* error)
+{
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("KX40T_SIM_STATE: \"%1\" cannot be written: %2").arg(path, why);
+        return false;
+    };
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            return fail(QStringLiteral("not a regular file"));
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0)
+            return fail(QStringLiteral("the file is read-only"));
+    }
+    // Every save replaces the file through a new one in the same folder.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return fail(QStringLiteral("its folder \"%1\" is not writable (%2)").arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+    return true;
+}
+
+std::unique_ptr<SimStateFileLock> SimStateFileLock::acquire(const QString& statePath, QString* error)
+{
+    const QString lockPath = statePath + QStringLiteral(".lock");
+    const QByteArray native = QFile::encodeName(lockPath);
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("KX40T_SIM_STATE: \"%1\" %2").arg(statePath, why);
+        return nullptr;
+    };
+    for (;;) {
+        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0644);
+        if (fd < 0)
+            return fail(QStringLiteral("cannot be locked: \"%1\": %2").arg(lockPath, QString::fromLocal8Bit(std::strerror(errno))));
+        struct stat held {};
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            ::close(fd);
+            return fail(QStringLiteral("cannot be locked: \"%1\" is not a regular file").arg(lockPath));
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int e = errno;
+            ::close(fd);
+            if (e == EWOULDBLOCK)
+                return fail(QStringLiteral("is in use by another virtual KX40T (another process, or another device of this one)"));
+            return fail(QStringLiteral("cannot be locked: %1").arg(QString::fromLocal8Bit(std::strerror(e))));
+        }
+        // The previous holder removes the mark when it lets go; a lock on a removed mark is no lock.
+        struct stat named {};
+        if (::stat(native.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            return std::unique_ptr<SimStateFileLock>(new SimStateFileLock(lockPath, fd));
+        ::close(fd);
+    }
+}
+
+SimStateFileLock::~SimStateFileLock()
+{
+    // Removed while still held, so nobody can take a lock on the name that is about to vanish.
+    ::unlink(QFile::encodeName(m_lockPath).constData());
+    ::close(m_fd);
 }

@@ -5,9 +5,18 @@
 #include "drivers/sim/SimSettings.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <map>
+#include <memory>
 #include <vector>
+
+// The flash the virtual KX40T has; a sector that would not fit is refused.
+constexpr qint64 kSimFlashCapacity = qint64(16) * 1024 * 1024;
+// The largest state file it reads: room for a full flash in base64 and every sector's entry.
+constexpr qint64 kSimMaxStateFileSize = qint64(32) * 1024 * 1024;
+static_assert(kSimMaxStateFileSize > kSimFlashCapacity * 4 / 3 + 0x10000 * 128,
+              "a full flash must fit the state file limit");
 
 struct SimAreaState {
     QByteArray name;
@@ -29,7 +38,32 @@ struct SimDeviceState {
 
 // Loads a state file. A missing file is not an error: *exists is set false and *state left alone.
 // A file that cannot be read or is damaged gives false and a message naming the file and the fault.
+// Anything but a regular file (a FIFO, a device) and a file larger than kSimMaxStateFileSize are
+// refused without being read, so a load never blocks.
 bool loadSimState(const QString& path, SimDeviceState* state, bool* exists, QString* error);
+// The same from the document's bytes; name is used in messages only.
+bool parseSimState(const QByteArray& document, const QString& name, SimDeviceState* state, QString* error);
 
-// Writes the state file atomically (a damaged half-written file is never left behind).
+// Writes the state file atomically: unless the whole document reached the disk, the previous
+// file stays as it was and the result is false.
 bool saveSimState(const QString& path, const SimDeviceState& state, QString* error);
+
+// False with a message when a save could not replace the file: its folder cannot be written, or
+// the file is marked read-only (no write permission for anyone; even root keeps its hands off).
+bool checkSimStateWritable(const QString& path, QString* error);
+
+// An exclusive hold on a state file, kept until the object dies: a second holder, in this
+// process or another, is refused at once. The mark is a "<file>.lock" beside the file.
+class SimStateFileLock {
+public:
+    // Null with *error when another holder has the file or the mark cannot be made.
+    static std::unique_ptr<SimStateFileLock> acquire(const QString& statePath, QString* error);
+    ~SimStateFileLock();
+    SimStateFileLock(const SimStateFileLock&) = delete;
+    SimStateFileLock& operator=(const SimStateFileLock&) = delete;
+
+private:
+    SimStateFileLock(QString lockPath, int fd) : m_lockPath(std::move(lockPath)), m_fd(fd) {}
+    QString m_lockPath;
+    int m_fd;
+};

@@ -190,6 +190,16 @@ void setCurrentSimDevice(std::shared_ptr<SimDevice> device)
     // old is released here, outside the lock (its thread is joined when it is the last holder)
 }
 
+QString currentSimStateProblem()
+{
+    std::shared_ptr<SimDevice> device;
+    {
+        std::lock_guard<std::mutex> guard(g_currentMutex);
+        device = g_current;
+    }
+    return device ? device->stateFileProblem() : QString();
+}
+
 kxusb::IUsbDeviceManager* createSimDeviceManager(std::shared_ptr<SimDevice> device)
 {
     return device ? new SimDeviceManager(std::move(device)) : nullptr;

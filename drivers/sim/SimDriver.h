@@ -20,5 +20,9 @@ std::shared_ptr<SimDevice> currentSimDevice(QString* error = nullptr);
 // Replaces the current device (null: the next use creates one from the environment again).
 void setCurrentSimDevice(std::shared_ptr<SimDevice> device);
 
+// Why the current device's state file does not hold its state (see SimDevice::stateFileProblem);
+// empty when all is kept or no device was created.
+QString currentSimStateProblem();
+
 // A new device manager over device (one reference); for tests that want no global state.
 kxusb::IUsbDeviceManager* createSimDeviceManager(std::shared_ptr<SimDevice> device);

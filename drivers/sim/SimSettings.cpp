@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -47,6 +48,26 @@ bool parseReplyRule(const QString& value, SimReplyRule* rule)
 }
 
 } // namespace
+
+std::int64_t SimFaults::replyDelayMs(int cmdId, std::int64_t ownMs) const
+{
+    std::int64_t total = std::clamp<std::int64_t>(ownMs, 0, kMaxReplyDelayMs);
+    for (const SimDelayRule& d : delay) {
+        if (d.cmdId == 0 || d.cmdId == cmdId)
+            total = std::min(kMaxReplyDelayMs, total + std::max(0, d.ms));
+    }
+    return total;
+}
+
+bool simSendableText(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0 && c.unicode() < 0x80; });
+}
+
+bool simSendableText(const QByteArray& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) > 0 && uchar(c) < 0x80; });
+}
 
 int simCommandFromName(const QString& name)
 {
@@ -108,18 +129,25 @@ bool parseSimSettings(const QString& text, SimSettings* out, QString* error)
         } else if (key == QLatin1String("areas")) {
             QList<QByteArray> areas;
             for (const QString& a : value.split(QLatin1Char(':'))) {
-                const QByteArray name = a.trimmed().toLatin1();
+                const QString trimmed = a.trimmed();
+                if (!simSendableText(trimmed))
+                    return fail(item, QStringLiteral("an area name must be ASCII"));
+                const QByteArray name = trimmed.toLatin1();
                 if (name.isEmpty() || name.size() > 8 || areas.contains(name))
                     return fail(item, QStringLiteral("expected distinct area names of 1 to 8 characters, separated by ':'"));
                 areas.append(name);
             }
             s.areas = areas;
         } else if (key == QLatin1String("version")) {
+            if (!simSendableText(value))
+                return fail(item, QStringLiteral("a version must be ASCII"));
             const QByteArray v = value.toLatin1();
             if (!hasValue || v.size() > 8)
                 return fail(item, QStringLiteral("expected a version of at most 8 characters"));
             s.initialVersion = v;
         } else if (key == QLatin1String("model")) {
+            if (!simSendableText(value))
+                return fail(item, QStringLiteral("a model name must be ASCII"));
             const QByteArray v = value.toLatin1();
             if (v.isEmpty() || v.size() > 16)
                 return fail(item, QStringLiteral("expected a model name of 1 to 16 characters"));

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 enum class SimLinkSpeed { Instant, FullSpeed, HighSpeed };
@@ -37,6 +38,12 @@ struct SimFaults {
     bool merge = false;                  // replies that are ready together leave in one delivery
     int mergeWindowMs = 0;               // ... and replies ready within this window join them
     int garbageBytes = 0;                // noise bytes ahead of every reply inside its delivery
+
+    // Delays add up without limit of count; their sum stops here so it stays a valid time.
+    static constexpr std::int64_t kMaxReplyDelayMs = std::int64_t(365) * 24 * 3600 * 1000;
+    // How long a reply to cmdId waits: ownMs (the device's own work) plus every delay rule that
+    // applies, at most kMaxReplyDelayMs.
+    std::int64_t replyDelayMs(int cmdId, std::int64_t ownMs) const;
 };
 
 struct SimSettings {
@@ -54,6 +61,10 @@ struct SimSettings {
 // Parses a settings string ("key=value,key=value,..."; empty gives the defaults) over the
 // values already in *out. False with *error naming the offending item.
 bool parseSimSettings(const QString& text, SimSettings* out, QString* error);
+
+// True when the device can put text on the wire: 7-bit characters, no NUL (NUL pads the fields).
+bool simSendableText(const QString& text);
+bool simSendableText(const QByteArray& text);
 
 // eCmd_* id of a command name or number as the settings accept it ("7", "data", ...); 0 if unknown.
 int simCommandFromName(const QString& name);

@@ -13,7 +13,52 @@
 #include <QTest>
 #include <QWidget>
 
+#include <QLockFile>
+
+#include <cstring>
+#include <memory>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+namespace {
+
+constexpr uid_t kOtherUser = 65534; // nobody
+
+// Sets (or, given an empty value, removes) an environment variable until the object dies.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+QString ownFolderIn(const QString& temp)
+{
+    return QDir(temp).filePath(QStringLiteral("kx40t-updater-%1").arg(::geteuid()));
+}
+
+} // namespace
 
 class TestInstanceGuard : public QObject {
     Q_OBJECT
@@ -38,6 +83,13 @@ private slots:
     void activationRaisesOtherWindow();
     void unknownRequestIsIgnored();
     void activationWithoutRunningCopyFails();
+
+    void privateFolderWithoutRuntimeDir();
+    void runtimeDirOpenToOthersIsNotUsed();
+    void lockInSharedTempDirDoesNotBlock();
+    void untrustedFolderRunsWithoutGuard_data();
+    void untrustedFolderRunsWithoutGuard();
+    void requestOfAnotherUserIsRefused();
 
 private:
     QTemporaryDir runtimeDir;
@@ -259,6 +311,169 @@ void TestInstanceGuard::activationWithoutRunningCopyFails()
 {
     InstanceGuard guard(instanceNameFromPath(QStringLiteral("/opt/nobody/kx40t-updater")));
     QVERIFY(!requestActivation(guard.activationServerPath(), 200));
+}
+
+void TestInstanceGuard::privateFolderWithoutRuntimeDir()
+{
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    ScopedEnv noRuntime("XDG_RUNTIME_DIR", QByteArray());
+    ScopedEnv tmp("TMPDIR", QFile::encodeName(temp.path()));
+    const QString folder = instanceRuntimeDir();
+    QCOMPARE(folder, ownFolderIn(temp.path()));
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+    QVERIFY(S_ISDIR(st.st_mode));
+    QCOMPARE(st.st_mode & 0777, mode_t(0700));
+    QCOMPARE(st.st_uid, ::geteuid());
+
+    InstanceGuard guard(instanceNameFromPath(QStringLiteral("/opt/private/kx40t-updater")));
+    QCOMPARE(guard.acquire(), InstanceGuard::Result::FirstCopy);
+    QCOMPARE(QFileInfo(guard.lockFilePath()).absolutePath(), folder);
+    QCOMPARE(QFileInfo(guard.activationServerPath()).absolutePath(), folder);
+}
+
+void TestInstanceGuard::runtimeDirOpenToOthersIsNotUsed()
+{
+    QTemporaryDir temp;
+    QTemporaryDir runtime;
+    QVERIFY(temp.isValid() && runtime.isValid());
+    QVERIFY(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                      | QFile::ReadOther | QFile::ExeOther));
+    ScopedEnv xdg("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    ScopedEnv tmp("TMPDIR", QFile::encodeName(temp.path()));
+    QCOMPARE(instanceRuntimeDir(), ownFolderIn(temp.path()));
+}
+
+void TestInstanceGuard::lockInSharedTempDirDoesNotBlock()
+{
+    // Another user's running copy (or anyone's planted file) marks the shared temp dir.
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    ScopedEnv noRuntime("XDG_RUNTIME_DIR", QByteArray());
+    ScopedEnv tmp("TMPDIR", QFile::encodeName(temp.path()));
+    const QString name = instanceNameFromPath(QStringLiteral("/usr/bin/kx40t-updater"));
+    QLockFile shared(QDir(temp.path()).filePath(instanceKey(name) + QStringLiteral(".lock")));
+    QVERIFY(shared.tryLock(0));
+
+    InstanceGuard guard(name);
+    QCOMPARE(guard.acquire(), InstanceGuard::Result::FirstCopy);
+}
+
+void TestInstanceGuard::untrustedFolderRunsWithoutGuard_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("open to all") << "open";
+    QTest::newRow("a link to a folder") << "link";
+    QTest::newRow("a file") << "file";
+    QTest::newRow("another user's") << "foreign";
+}
+
+void TestInstanceGuard::untrustedFolderRunsWithoutGuard()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir temp;
+    QTemporaryDir elsewhere;
+    QVERIFY(temp.isValid() && elsewhere.isValid());
+    ScopedEnv noRuntime("XDG_RUNTIME_DIR", QByteArray());
+    ScopedEnv tmp("TMPDIR", QFile::encodeName(temp.path()));
+    const QString folder = ownFolderIn(temp.path());
+    const QByteArray native = QFile::encodeName(folder);
+    if (kind == QLatin1String("open")) {
+        QVERIFY(QDir().mkdir(folder));
+        QCOMPARE(::chmod(native.constData(), 0777), 0);
+    } else if (kind == QLatin1String("link")) {
+        QCOMPARE(::symlink(QFile::encodeName(elsewhere.path()).constData(), native.constData()), 0);
+    } else if (kind == QLatin1String("file")) {
+        QFile f(folder);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else {
+        if (::geteuid() != 0)
+            QSKIP("only root can give a folder to another user");
+        QVERIFY(QDir().mkdir(folder));
+        QCOMPARE(::chmod(native.constData(), 0700), 0);
+        QCOMPARE(::chown(native.constData(), kOtherUser, kOtherUser), 0);
+    }
+    QCOMPARE(instanceRuntimeDir(), QString());
+
+    // Whatever was planted there, the window still opens: the copy runs without the guard.
+    const QString name = instanceNameFromPath(QStringLiteral("/usr/bin/kx40t-updater"));
+    std::unique_ptr<QLockFile> planted;
+    if (kind == QLatin1String("open") || kind == QLatin1String("link")) {
+        planted = std::make_unique<QLockFile>(QDir(folder).filePath(instanceKey(name) + QStringLiteral(".lock")));
+        QVERIFY(planted->tryLock(0));
+    }
+    InstanceGuard guard(name);
+    QCOMPARE(guard.acquire(), InstanceGuard::Result::Unavailable);
+    QVERIFY(!requestActivation(guard.activationServerPath(), 200));
+}
+
+void TestInstanceGuard::requestOfAnotherUserIsRefused()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root can speak as another user");
+    // A socket another user can reach, as a careless setup would leave it.
+    QTemporaryDir open;
+    QVERIFY(open.isValid());
+    QCOMPARE(::chmod(QFile::encodeName(open.path()).constData(), 0755), 0);
+    const QString path = open.filePath(QStringLiteral("activation.sock"));
+    QWidget window;
+    window.showMinimized();
+    ActivationServer server;
+    server.setWindow(&window);
+    QVERIFY(server.listen(path));
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0777), 0);
+    QSignalSpy requested(&server, &ActivationServer::activationRequested);
+
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    QVERIFY(size_t(native.size()) < sizeof address.sun_path);
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    // The child tells how far it got through a pipe: 'u' as the other user, 's' request sent,
+    // 'h' the server hung up.
+    int report[2];
+    QCOMPARE(::pipe(report), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // Plain system calls only: the child of a threaded process.
+        ::close(report[0]);
+        const auto say = [&](char c) { return ::write(report[1], &c, 1) == 1; };
+        if (::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 || ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0
+            || !say('u'))
+            ::_exit(1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const char request[] = "activate\n";
+        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::write(fd, request, sizeof request - 1) != ssize_t(sizeof request - 1) || !say('s'))
+            ::_exit(1);
+        char byte;
+        while (::read(fd, &byte, 1) > 0) {
+        }
+        say('h');
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    QCOMPARE(::fcntl(report[0], F_SETFL, O_NONBLOCK), 0);
+    QByteArray steps;
+    const auto readSteps = [&] {
+        char c;
+        while (::read(report[0], &c, 1) == 1)
+            steps.append(c);
+        return steps;
+    };
+    // Read without blocking: the server must run meanwhile.
+    QTRY_COMPARE_WITH_TIMEOUT(readSteps(), QByteArray("ush"), 10000);
+    ::close(report[0]);
+    ::waitpid(child, nullptr, 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(requested.count(), 0);
+    QVERIFY(window.isMinimized());
+
+    // This user's own request is still heard.
+    QVERIFY(requestActivation(path));
+    QTRY_COMPARE_WITH_TIMEOUT(requested.count(), 1, 10000);
 }
 
 QTEST_MAIN(TestInstanceGuard)

@@ -57,6 +57,7 @@ private slots:
     void malformedRequests_data();
     void malformedRequests();
     void damagedRequestStorm();
+    void delaysPastAnIntStillWait();
     void withdrawnObserverHearsNothing();
 };
 
@@ -368,6 +369,18 @@ void TestSimDevice::damagedRequestStorm()
     QVERIFY(fresh.connect());
     QVERIFY(fresh.params.send(eCmd_ModelName));
     QCOMPARE(replyStatus(eCmd_ModelName, fresh.nextMessage()), 0);
+}
+
+void TestSimDevice::delaysPastAnIntStillWait()
+{
+    // 25 days of delay in all: a sum kept in an int turns negative and the reply leaves at once.
+    QString delays;
+    for (int i = 0; i < 25; ++i)
+        delays += QStringLiteral("delay=all:86400000,");
+    SimHost host(std::make_shared<SimDevice>(quickSettings(delays)));
+    QVERIFY(host.connect());
+    QVERIFY(host.params.send(eCmd_ModelName));
+    QVERIFY2(host.silentFor(300), "a reply delayed by 25 days came at once");
 }
 
 void TestSimDevice::withdrawnObserverHearsNothing()

@@ -15,6 +15,8 @@ private slots:
     void refused();
     void faultRules();
     void commandNames();
+    void delaysAddUp_data();
+    void delaysAddUp();
 };
 
 void TestSimSettings::accepted_data()
@@ -104,6 +106,11 @@ void TestSimSettings::refused_data()
     QTest::newRow("split of 0 bytes") << "split=0" << "split=0";
     QTest::newRow("merge window not a number") << "merge=x" << "merge=x";
     QTest::newRow("garbage too much") << "garbage=100000" << "garbage=100000";
+    // The device could never send these: its replies carry 7-bit text only.
+    QTest::newRow("area name not ASCII") << QString::fromUtf8("areas=B\u00d6OT:MAIN") << QString::fromUtf8("areas=B\u00d6OT:MAIN");
+    QTest::newRow("version not ASCII") << QString::fromUtf8("version=\u00e9") << QString::fromUtf8("version=\u00e9");
+    QTest::newRow("version outside Latin-1") << QString::fromUtf8("version=V\u20ac") << QString::fromUtf8("version=V\u20ac");
+    QTest::newRow("model not ASCII") << QString::fromUtf8("model=\u00b0") << QString::fromUtf8("model=\u00b0");
     QTest::newRow("bad item after a good one") << "link=full,others=-1" << "others=-1";
 }
 
@@ -165,6 +172,41 @@ void TestSimSettings::commandNames()
                 {"7", 7}, {" 14 ", 14}, {"0", 0}, {"15", 0}, {"dat", 0}, {"", 0}};
     for (const auto& r : rows)
         QCOMPARE(simCommandFromName(QLatin1String(r.name)), r.id);
+}
+
+void TestSimSettings::delaysAddUp_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cmdId");
+    QTest::addColumn<qint64>("ownMs");
+    QTest::addColumn<qint64>("expectedMs");
+
+    const qint64 day = 86400000;
+    QString many;
+    for (int i = 0; i < 25; ++i)
+        many += QStringLiteral("delay=all:86400000,");
+    QTest::newRow("none") << "" << int(eCmd_ModelName) << qint64(7) << qint64(7);
+    QTest::newRow("all and own command") << "delay=all:40,delay=model:10,delay=data:1000" << int(eCmd_ModelName)
+                                         << qint64(5) << qint64(55);
+    QTest::newRow("other command only") << "delay=data:1000" << int(eCmd_ModelName) << qint64(0) << qint64(0);
+    // 25 days: past what an int of milliseconds holds.
+    QTest::newRow("25 full days") << many << int(eCmd_VersionNumber) << qint64(0) << 25 * day;
+    QString endless;
+    for (int i = 0; i < 400; ++i)
+        endless += QStringLiteral("delay=all:86400000,");
+    QTest::newRow("capped at a year") << endless << int(eCmd_VersionNumber) << qint64(3) << qint64(SimFaults::kMaxReplyDelayMs);
+}
+
+void TestSimSettings::delaysAddUp()
+{
+    QFETCH(QString, text);
+    QFETCH(int, cmdId);
+    QFETCH(qint64, ownMs);
+    QFETCH(qint64, expectedMs);
+    SimSettings s;
+    QString error;
+    QVERIFY2(parseSimSettings(text, &s, &error), qPrintable(error));
+    QCOMPARE(qint64(s.faults.replyDelayMs(cmdId, ownMs)), expectedMs);
 }
 
 QTEST_APPLESS_MAIN(TestSimSettings)

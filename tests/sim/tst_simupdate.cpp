@@ -358,6 +358,10 @@ void TestSimUpdate::damagedStateFile_data()
     QTest::newRow("version not text") << QByteArray(head + "\"mode\":\"normal\",\"areas\":[{\"name\":\"BOOT\",\"version\":2}],\"flash\":[]}");
     QTest::newRow("flash data not base64") << QByteArray(head + "\"mode\":\"normal\",\"areas\":[{\"name\":\"BOOT\",\"version\":\"\"}],\"flash\":[{\"sector\":0,\"data\":\"%%%\"}]}");
     QTest::newRow("sector number out of range") << QByteArray(head + "\"mode\":\"normal\",\"areas\":[{\"name\":\"BOOT\",\"version\":\"\"}],\"flash\":[{\"sector\":70000,\"data\":\"\"}]}");
+    // Text the device could never put on the wire (a Latin-1 letter, and a sign that Latin-1 lacks).
+    QTest::newRow("area name not ASCII") << QByteArray(head + "\"mode\":\"normal\",\"areas\":[{\"name\":\"B\u00d6OT\",\"version\":\"\"}],\"flash\":[]}");
+    QTest::newRow("version not ASCII") << QByteArray(head + "\"mode\":\"normal\",\"areas\":[{\"name\":\"BOOT\",\"version\":\"\u00e9\"}],\"flash\":[]}");
+    QTest::newRow("version outside Latin-1") << QByteArray(head + "\"mode\":\"normal\",\"areas\":[{\"name\":\"BOOT\",\"version\":\"V\u20ac\"}],\"flash\":[]}");
     QTest::newRow("sector twice") << QByteArray(head + "\"mode\":\"normal\",\"areas\":[{\"name\":\"BOOT\",\"version\":\"\"}],\"flash\":[{\"sector\":1,\"data\":\"AA==\"},{\"sector\":1,\"data\":\"AA==\"}]}");
 }
 

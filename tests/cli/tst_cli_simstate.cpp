@@ -1,0 +1,187 @@
+// kx40t-update against a virtual KX40T whose settings or state file it cannot use: each is
+// refused at start with a clear message and exit code 2, without blocking; a state that cannot
+// be kept during the run (a full disk) is reported at its end.
+
+#include "drivers/sim/SimDeviceState.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <sys/stat.h>
+
+#ifndef KX40T_UPDATE_EXE
+#error "KX40T_UPDATE_EXE must name the built kx40t-update"
+#endif
+
+namespace {
+
+constexpr int kRunTimeoutMs = 180000;
+
+struct Run {
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+QByteArray stateDocument(const QByteArray& areaName, const QByteArray& version)
+{
+    return "{\"format\":\"kx40t-virtual-device-state\",\"formatVersion\":1,\"mode\":\"normal\",\"areas\":[{\"name\":\""
+        + areaName + "\",\"version\":\"" + version + "\"}],\"flash\":[]}";
+}
+
+} // namespace
+
+class TestCliSimState : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void refusedAtStart_data();
+    void refusedAtStart();
+    void fullDiskIsReportedAtTheEnd();
+
+private:
+    QProcessEnvironment environment(const QString& sim, const QString& state) const;
+    Run run(const QString& program, const QStringList& args, const QProcessEnvironment& env) const;
+
+    QTemporaryDir dir;
+};
+
+QProcessEnvironment TestCliSimState::environment(const QString& sim, const QString& state) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : env.keys()) {
+        if (key.startsWith(QLatin1String("KX40T_")))
+            env.remove(key);
+    }
+    env.insert(QStringLiteral("KX40T_DRIVER"), QStringLiteral("sim"));
+    env.insert(QStringLiteral("KX40T_SIM"), sim);
+    if (!state.isEmpty())
+        env.insert(QStringLiteral("KX40T_SIM_STATE"), state);
+    return env;
+}
+
+Run TestCliSimState::run(const QString& program, const QStringList& args, const QProcessEnvironment& env) const
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    Run r;
+    r.finished = p.waitForStarted() && p.waitForFinished(kRunTimeoutMs) && p.exitStatus() == QProcess::NormalExit;
+    if (!r.finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.exitCode = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+void TestCliSimState::initTestCase()
+{
+    QVERIFY(dir.isValid());
+}
+
+void TestCliSimState::refusedAtStart_data()
+{
+    QTest::addColumn<QString>("sim");       // KX40T_SIM
+    QTest::addColumn<QString>("state");     // what the state file is: "", "fifo", "read-only", "in use", "large" or a document
+    QTest::addColumn<QByteArray>("err");    // expected on standard error
+
+    QTest::newRow("area name not ASCII") << QString::fromUtf8("areas=B\u00d6OT:MAIN") << QString() << QByteArray("KX40T_SIM: ");
+    QTest::newRow("version not ASCII") << QString::fromUtf8("version=\u00e9") << QString() << QByteArray("KX40T_SIM: ");
+    QTest::newRow("model not ASCII") << QString::fromUtf8("model=\u00b0") << QString() << QByteArray("KX40T_SIM: ");
+    QTest::newRow("state with a name not ASCII") << QString() << QString::fromUtf8(stateDocument("B\u00d6OT", "V1.00 "))
+                                                 << QByteArray("is damaged");
+    QTest::newRow("state with a version not ASCII") << QString() << QString::fromUtf8(stateDocument("BOOT", "\u00e9"))
+                                                    << QByteArray("is damaged");
+    QTest::newRow("state is a fifo") << QString() << "fifo" << QByteArray("not a regular file");
+    QTest::newRow("state is read-only") << QString() << "read-only" << QByteArray("read-only");
+    QTest::newRow("state in use") << QString() << "in use" << QByteArray("in use");
+    QTest::newRow("state too large") << QString() << "large" << QByteArray("a state file can hold");
+}
+
+void TestCliSimState::refusedAtStart()
+{
+    QFETCH(QString, sim);
+    QFETCH(QString, state);
+    QFETCH(QByteArray, err);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("device.json"));
+    const QByteArray native = QFile::encodeName(path);
+    std::unique_ptr<SimStateFileLock> held;
+    if (state == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(native.constData(), 0644), 0);
+    } else if (state == QLatin1String("read-only")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(stateDocument("BOOT", "V1.00 "));
+        f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    } else if (state == QLatin1String("in use")) {
+        QString error;
+        held = SimStateFileLock::acquire(path, &error); // this test process is the other holder
+        QVERIFY2(held, qPrintable(error));
+    } else if (state == QLatin1String("large")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(kSimMaxStateFileSize + 1)); // sparse: no disk needed
+    } else if (!state.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(state.toUtf8());
+    }
+    const QByteArray before = QFile::exists(path) && state != QLatin1String("fifo") && state != QLatin1String("large")
+        ? [&] { QFile f(path); return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(); }()
+        : QByteArray();
+
+    const Run r = run(QStringLiteral(KX40T_UPDATE_EXE), {QStringLiteral("--check")},
+                      environment(QStringLiteral("reentry=50,") + sim, state.isEmpty() ? QString() : path));
+    QVERIFY2(r.finished, "kx40t-update did not finish");
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(err), r.err.constData());
+    QVERIFY2(!r.out.contains("Firmware versions"), r.out.constData());
+    if (!before.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before); // left as it was
+    }
+}
+
+void TestCliSimState::fullDiskIsReportedAtTheEnd()
+{
+    const QString path = dir.filePath(QStringLiteral("full.json"));
+    // Files may grow to 4 KiB: room for the device without flash, none for a written sector.
+    const QStringList args{QStringLiteral("-c"), QStringLiteral("ulimit -f 4 && trap '' XFSZ && exec \"$0\""),
+                           QStringLiteral(KX40T_UPDATE_EXE)};
+    const Run limited = run(QStringLiteral("/bin/bash"), args, environment(QStringLiteral("reentry=50"), path));
+    QVERIFY2(limited.finished, limited.err.constData());
+    QVERIFY2(limited.exitCode != 0, limited.err.constData());
+    QVERIFY2(limited.err.contains("the device state could not be kept"), limited.err.constData());
+    QVERIFY2(limited.err.contains(QFile::encodeName(path)), limited.err.constData());
+
+    // The file holds the last state that could be kept, not a truncated one.
+    SimDeviceState kept;
+    bool exists = false;
+    QString error;
+    QVERIFY2(loadSimState(path, &kept, &exists, &error), qPrintable(error));
+    QVERIFY(exists);
+
+    // With room again the update is done once more and kept this time.
+    const Run again = run(QStringLiteral(KX40T_UPDATE_EXE), {}, environment(QStringLiteral("reentry=50"), path));
+    QVERIFY2(again.finished, again.err.constData());
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY2(!again.err.contains("is damaged"), again.err.constData());
+    const Run check = run(QStringLiteral(KX40T_UPDATE_EXE), {QStringLiteral("--check")},
+                          environment(QStringLiteral("reentry=50"), path));
+    QCOMPARE(check.exitCode, 0);
+}
+
+QTEST_GUILESS_MAIN(TestCliSimState)
+#include "tst_cli_simstate.moc"
