@@ -7,11 +7,10 @@
 #include "messages/CommandIds.h"
 #include "messages/ParameterChange.h"
 #include "messages/SysexCodec.h"
+#include "messages/Trace.h"
 #include "updatefile/UFAreaData.h"
 #include "updatefile/UFSector.h"
 #include "updatefile/UpdateFile.h"
-
-#include <QDebug>
 
 #include <algorithm>
 
@@ -53,7 +52,7 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
 
     // Reported instead of sending nothing and waiting for a reply that cannot come.
     auto cannotSend = [this, cmdId](const char* why) {
-        qDebug("  request not sent : id=%d (%s)", cmdId, why);
+        KX40T_TRACE("  request not sent : id=%d (%s)", cmdId, why);
         finishCommand(true, cmdId);
     };
     auto needSector = [&]() {
@@ -75,20 +74,20 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
 
     // F0 id 30 3E 14 00 70 02 F7
     case eCmd_VersionNumber:
-        qDebug("---> request -- eCmd_VersionNumber");
+        KX40T_TRACE("---> request -- eCmd_VersionNumber");
         m_parameterChange->send(cmdId);
         armTimeOut1(cmdId, kReplyTimeOutMs);
         break;
 
     // F0 id 30 3E 14 00 70 0A 01 F7
     case eCmd_UpdateModeEntry:
-        qDebug("---> request -- eCmd_UpdateModeEntry");
+        KX40T_TRACE("---> request -- eCmd_UpdateModeEntry");
         m_parameterChange->send(cmdId);
         armTimeOut2(cmdId, kUpdateModeEntryTimeOutMs);
         break;
 
     case eCmd_PortSearch:
-        qDebug("---> request -- eCmd_PortSearch");
+        KX40T_TRACE("---> request -- eCmd_PortSearch");
         if (searchPort()) {
             stopPolling();
             handleNotify(eCmd_PortSearch, 0);
@@ -97,7 +96,7 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
 
     // F0 id 30 3E 14 00 70 01 F7; polled, no time-out of its own
     case eCmd_ModelName:
-        qDebug("---> request -- eCmd_ModelName");
+        KX40T_TRACE("---> request -- eCmd_ModelName");
         m_parameterChange->send(cmdId);
         break;
 
@@ -107,7 +106,7 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
             cannotSend("no such area");
             break;
         }
-        qDebug("---> request -- eCmd_MetaDataTransmit area=%d", areaIndex);
+        KX40T_TRACE("---> request -- eCmd_MetaDataTransmit area=%d", areaIndex);
         if (areaData->rawHeader().isEmpty()) {
             cannotSend("empty metadata");
             break;
@@ -122,7 +121,7 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
     case eCmd_UpdateAreaSetting:
         if (!needSector())
             break;
-        qDebug("---> request -- eCmd_UpdateAreaSetting area=%d sector=%d", areaIndex, sector);
+        KX40T_TRACE("---> request -- eCmd_UpdateAreaSetting area=%d sector=%d", areaIndex, sector);
         append16(sectorData->sectorNumber(), payload);
         append32(static_cast<quint32>(sectorData->size()), payload);
         append8(sectorData->checksum(), payload);
@@ -134,7 +133,7 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
     case eCmd_UpdateDataTransmit: {
         if (!needSector())
             break;
-        qDebug("---> request -- eCmd_UpdateDataTransmit area=%d sector=%d block=%d", areaIndex, sector, block);
+        KX40T_TRACE("---> request -- eCmd_UpdateDataTransmit area=%d sector=%d block=%d", areaIndex, sector, block);
         const QByteArray& data = sectorData->data();
         const qint64 blockSize = areaData->blockSize();
         if (data.isEmpty() || blockSize <= 0) {
@@ -157,7 +156,7 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
 
     // nothing is sent: the device reports the sector's status by itself
     case eCmd_UpdateAreaStatus:
-        qDebug("---> request -- eCmd_UpdateAreaStatus");
+        KX40T_TRACE("---> request -- eCmd_UpdateAreaStatus");
         armTimeOut1(cmdId, kLongTimeOutMs);
         break;
 
@@ -165,7 +164,7 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
     case eCmd_SectorEraseAndUpdate:
         if (!needSector())
             break;
-        qDebug("---> request -- eCmd_SectorEraseAndUpdate");
+        KX40T_TRACE("---> request -- eCmd_SectorEraseAndUpdate");
         append16(sectorData->sectorNumber(), payload);
         m_parameterChange->send(cmdId, payload);
         armTimeOut1(cmdId, flashTimeOutMs(qint16(sectorData->eraseTime()) + qint16(sectorData->writeTime())));
@@ -173,7 +172,7 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
 
     // F0 id 10 3E 14 00 70 08 00 <area checksum:2> F7
     case eCmd_ChecksumNotify: {
-        qDebug("---> request -- eCmd_ChecksumNotify");
+        KX40T_TRACE("---> request -- eCmd_ChecksumNotify");
         quint8 checksum = 0;
         if (!areaChecksum(areaIndex, &checksum))
             checksum = 0;
@@ -186,13 +185,13 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
 
     // F0 id 30 3E 14 00 70 0A 02 F7; the device leaves the bus, no answer is awaited
     case eCmd_Restart:
-        qDebug("---> request -- eCmd_Restart");
+        KX40T_TRACE("---> request -- eCmd_Restart");
         m_parameterChange->send(cmdId);
         break;
 
     // bulk dump: 03 <rawHeader packed> for each selected area, each packed on its own
     case eCmd_CompoundMetaDataTransmit:
-        qDebug("---> request -- eCmd_CompoundMetaDataTransmit");
+        KX40T_TRACE("---> request -- eCmd_CompoundMetaDataTransmit");
         payload.push_back(kCompoundMetaDataType);
         for (int i = 0; i < areaCount(); ++i) {
             const UFAreaData* a = m_updateFile->area(i);
@@ -207,7 +206,7 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
     case eCmd_SectorErase:
         if (!needSector())
             break;
-        qDebug("---> request -- eCmd_SectorErase");
+        KX40T_TRACE("---> request -- eCmd_SectorErase");
         append16(sectorData->sectorNumber(), payload);
         m_parameterChange->send(cmdId, payload);
         armTimeOut1(cmdId, flashTimeOutMs(qint16(sectorData->eraseTime())));
@@ -217,7 +216,7 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
     case eCmd_SectorUpdate:
         if (!needSector())
             break;
-        qDebug("---> request -- eCmd_SectorUpdate");
+        KX40T_TRACE("---> request -- eCmd_SectorUpdate");
         append16(sectorData->sectorNumber(), payload);
         m_parameterChange->send(cmdId, payload);
         armTimeOut1(cmdId, flashTimeOutMs(qint16(sectorData->writeTime())));

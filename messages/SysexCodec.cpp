@@ -1,7 +1,8 @@
 #include "messages/SysexCodec.h"
 
+#include "messages/Trace.h"
+
 #include <QByteArray>
-#include <QDebug>
 
 #include <algorithm>
 #include <climits>
@@ -182,6 +183,8 @@ uchar checksum7(const std::vector<uchar>& message, int first, int last)
 
 void traceReceived(const uchar* data, int length)
 {
+    if (!traceEnabled())
+        return; // the hex text of every reply is not worth building for nobody
     static const char digits[] = "0123456789ABCDEF";
     QByteArray line;
     if (data != nullptr && length > 0) {
