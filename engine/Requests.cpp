@@ -43,6 +43,8 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
 {
     if (cmdId < 0 || cmdId > 14 || area < 0 || sector < 0 || block < 0)
         return;
+    if (cmdId != eCmd_UpdateDataTransmit)
+        m_preparedBlock = PreparedBlock(); // the data run it belonged to is over
     m_currentCommand = cmdId;
     emit commandRequest(cmdId);
 
@@ -129,28 +131,25 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
         armTimeOut1(cmdId, kReplyTimeOutMs);
         break;
 
-    // bulk dump: 05 <block + 1:3> <block bytes packed>
     case eCmd_UpdateDataTransmit: {
         if (!needSector())
             break;
         KX40T_TRACE("---> request -- eCmd_UpdateDataTransmit area=%d sector=%d block=%d", areaIndex, sector, block);
-        const QByteArray& data = sectorData->data();
-        const qint64 blockSize = areaData->blockSize();
-        if (data.isEmpty() || blockSize <= 0) {
-            cannotSend("empty sector data or block size 0");
-            break;
+        PreparedBlock& prepared = m_preparedBlock;
+        const bool isPrepared = prepared.area == area && prepared.sector == sector && prepared.block == block;
+        if (!(isPrepared && prepared.sent)) {
+            std::vector<uchar> message;
+            if (isPrepared) {
+                message.swap(prepared.message);
+            } else if (const char* why = buildDataBlock(area, sector, block, &message)) {
+                cannotSend(why);
+                break;
+            }
+            sendMessage(message);
         }
-        const qint64 start = blockSize * block;
-        if (start >= data.size()) {
-            cannotSend("no such block");
-            break;
-        }
-        const qint64 length = std::min<qint64>(blockSize, data.size() - start);
-        payload.push_back(kDataBlockType);
-        append16(static_cast<quint32>(block + 1), payload);
-        appendPacked(reinterpret_cast<const uchar*>(data.constData()) + start, static_cast<int>(length), payload);
-        m_bulkDump->send(cmdId, payload);
         armTimeOut1(cmdId, kReplyTimeOutMs);
+        // Ready before the reply: the next block leaves as soon as this one is answered.
+        prepareDataBlock(area, sector, block + 1);
         break;
     }
 
@@ -222,6 +221,56 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
         armTimeOut1(cmdId, flashTimeOutMs(qint16(sectorData->writeTime())));
         break;
     }
+}
+
+// bulk dump: 05 <block + 1:3> <block bytes packed>
+const char* CommandManager::buildDataBlock(int area, int sector, int block, std::vector<uchar>* message) const
+{
+    const UFAreaData* areaData = m_updateFile->area(area > 0 ? area - 1 : 0);
+    const UFSector* sectorData = areaData != nullptr ? areaData->sector(sector) : nullptr;
+    if (areaData == nullptr)
+        return "no such area";
+    if (sectorData == nullptr)
+        return "no such sector";
+    const QByteArray& data = sectorData->data();
+    const qint64 blockSize = areaData->blockSize();
+    if (data.isEmpty() || blockSize <= 0)
+        return "empty sector data or block size 0";
+    const qint64 start = blockSize * block;
+    if (block < 0 || start >= data.size())
+        return "no such block";
+    const qint64 length = std::min<qint64>(blockSize, data.size() - start);
+    std::vector<uchar> payload;
+    payload.push_back(kDataBlockType);
+    append16(static_cast<quint32>(block + 1), payload);
+    appendPacked(reinterpret_cast<const uchar*>(data.constData()) + start, static_cast<int>(length), payload);
+    // A block too long for one message leaves as nothing; its reply time-out reports it.
+    if (!BulkDump::frame(eCmd_UpdateDataTransmit, payload, message))
+        message->clear();
+    return nullptr;
+}
+
+void CommandManager::prepareDataBlock(int area, int sector, int block)
+{
+    PreparedBlock next;
+    next.area = area;
+    next.sector = sector;
+    next.block = block;
+    if (buildDataBlock(area, sector, block, &next.message) != nullptr || next.message.empty())
+        next = PreparedBlock(); // past the sector's last block: nothing to prepare
+    m_preparedBlock = std::move(next);
+}
+
+bool CommandManager::sendPreparedDataBlock(int area, int sector, int block)
+{
+    PreparedBlock& prepared = m_preparedBlock;
+    if (prepared.sent || prepared.message.empty() || prepared.area != area || prepared.sector != sector
+        || prepared.block != block)
+        return false;
+    sendMessage(prepared.message);
+    prepared.sent = true;
+    prepared.message.clear();
+    return true;
 }
 
 bool CommandManager::areaChecksum(int areaIndex, quint8* out) const

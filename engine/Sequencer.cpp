@@ -275,6 +275,10 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
             finishCommand(true, eCmd_UpdateDataTransmit);
             return;
         }
+        // The next block (built while this one waited) leaves before the progress is
+        // reported; its request follows as usual and does not send it again.
+        if (m_currentBlock + 1 < m_blocksInSector)
+            sendPreparedDataBlock(m_currentArea, m_currentSector, m_currentBlock + 1);
         emit updateDataTransmitted(m_currentArea, m_currentSector, m_currentBlock);
         finishCommand(false, eCmd_UpdateDataTransmit);
         if (m_progressEnabled && m_progressValue < m_progressTotal) {
