@@ -59,12 +59,17 @@ bool pack7(const uchar* data, int length, std::vector<uchar>* out)
     if (data == nullptr || out == nullptr || length <= 0)
         return false;
     std::vector<uchar> packed(static_cast<size_t>(packedSize(length)), 0);
-    for (int i = 0; i < length; ++i) {
-        const int group = i / kGroupData;
-        const int j = i % kGroupData;
-        packed[static_cast<size_t>(group * kGroupPacked + j)] = data[i] & 0x7F;
-        if (data[i] & 0x80)
-            packed[static_cast<size_t>(group * kGroupPacked + kGroupData)] |= uchar(1u << (6 - j));
+    // A group at a time: every data block of an update passes through here.
+    uchar* group = packed.data();
+    for (int i = 0; i < length; i += kGroupData, group += kGroupPacked) {
+        const int n = std::min(kGroupData, length - i);
+        uchar collector = 0;
+        for (int j = 0; j < n; ++j) {
+            const uchar b = data[i + j];
+            group[j] = b & 0x7F;
+            collector = uchar(collector | ((b >> 7) << (6 - j)));
+        }
+        group[kGroupData] = collector;
     }
     out->swap(packed);
     return true;
