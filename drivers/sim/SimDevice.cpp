@@ -334,6 +334,14 @@ void SimDevice::run()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stop) {
+        const bool idle = m_events.empty() || Clock::now() < m_events.begin()->first.first;
+        if (idle && m_capture.hasPending()) {
+            // Written while nothing is due, so the capture delays no request and no reply.
+            lock.unlock();
+            m_capture.writePending();
+            lock.lock();
+            continue;
+        }
         if (m_events.empty()) {
             m_wake.wait(lock);
             continue;
@@ -350,7 +358,7 @@ void SimDevice::run()
         std::vector<Callout> callouts;
         bool saveState = false;
         process(node.key().first, node.mapped(), &callouts, &saveState);
-        if (callouts.empty() && !saveState && !m_capture.hasPending())
+        if (callouts.empty() && !saveState)
             continue;
 
         const QString statePath = m_statePath;
@@ -366,8 +374,6 @@ void SimDevice::run()
             }
             c.observer->Release();
         }
-        // After the host has its bytes: the capture costs the host no time.
-        m_capture.writePending();
         if (saveState && !statePath.isEmpty()) {
             QString error;
             if (!saveSimState(statePath, snapshot, &error))
