@@ -1,6 +1,6 @@
 // The command line's option parsing and its output forms, without a device.
 
-#include "app/UserTexts.h"
+#include "texts/UserTexts.h"
 #include "cli/CliOptions.h"
 #include "cli/JsonReporter.h"
 #include "cli/ProgressFormat.h"
