@@ -6,15 +6,32 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
 constexpr int kGroupData = 7;
 constexpr int kGroupPacked = 8;
 
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
+
+std::uint64_t word(const uchar* at)
+{
+    std::uint64_t w;
+    std::memcpy(&w, at, sizeof w);
+    return w;
+}
+
+// Eight bytes at a time: a whole data block is checked for every reply to it.
 bool allSevenBit(const uchar* data, int length)
 {
-    return std::all_of(data, data + length, [](uchar b) { return b < 0x80; });
+    int i = 0;
+    for (; length - i >= 8; i += 8)
+        if (word(data + i) & kHighBits)
+            return false;
+    return std::all_of(data + i, data + length, [](uchar b) { return b < 0x80; });
 }
 
 // Unpacks whole groups; the caller has checked sizes and 7-bit bytes.
@@ -173,8 +190,22 @@ uchar checksum7(const uchar* data, int length, int first, int last)
 {
     if (data == nullptr || first < 0 || first > last || last >= length)
         return 0;
+    // Only the sum modulo 128 counts. Eight bytes at a time, in four 16-bit lanes that take
+    // at most 128 words before they could carry into each other.
     unsigned sum = 0;
-    for (int i = first; i <= last; ++i)
+    int i = first;
+    const int end = last + 1;
+    while (end - i >= 8) {
+        std::uint64_t lanes = 0;
+        const int words = std::min((end - i) / 8, 128);
+        for (int w = 0; w < words; ++w, i += 8) {
+            const std::uint64_t v = word(data + i);
+            lanes += (v & kEvenBytes) + ((v >> 8) & kEvenBytes);
+        }
+        for (int lane = 0; lane < 4; ++lane, lanes >>= 16)
+            sum += unsigned(lanes & 0xFFFF);
+    }
+    for (; i < end; ++i)
         sum += data[i];
     return uchar((0u - sum) & 0x7F);
 }
