@@ -7,6 +7,10 @@
 
 #include <algorithm>
 
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 using kxcom::HRESULT;
 
 namespace {
@@ -81,7 +85,14 @@ std::shared_ptr<SimDevice> SimDevice::fromEnvironment(QString* error)
 
 void SimDevice::start()
 {
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread([this] {
+#ifdef __linux__
+        // A bus delivers on the (micro)frame; the kernel's default 50 us of timer slack would
+        // make the device late by up to 40 % of a high-speed microframe.
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
+        run();
+    });
 }
 
 bool SimDevice::onDeviceThread() const
