@@ -1,6 +1,6 @@
 #include "app/AboutText.h"
 
-#include "app/UserTexts.h"
+#include "texts/UserTexts.h"
 
 QString aboutTitle()
 {

@@ -1,6 +1,6 @@
 #include "app/UpdaterDlg.h"
 
-#include "app/UserTexts.h"
+#include "texts/UserTexts.h"
 #include "engine/CommandManager.h"
 #include "messages/CommandIds.h"
 

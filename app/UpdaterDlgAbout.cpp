@@ -1,7 +1,7 @@
 #include "app/UpdaterDlg.h"
 
 #include "app/AboutText.h"
-#include "app/UserTexts.h"
+#include "texts/UserTexts.h"
 
 #include <QMessageBox>
 

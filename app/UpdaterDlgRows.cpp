@@ -3,7 +3,7 @@
 
 #include "app/UpdaterDlg.h"
 
-#include "app/UserTexts.h"
+#include "texts/UserTexts.h"
 #include "engine/CommandManager.h"
 #include "updatefile/UFAreaData.h"
 

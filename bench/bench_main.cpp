@@ -6,9 +6,12 @@
 #include "bench/CaptureTimeline.h"
 
 #include "resources/Resources.h"
+#include "transport/MidiReceiveThread.h"
+#include "transport/OutThread.h"
 #include "updatefile/UpdateFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -18,6 +21,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <memory>
+#include <set>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -122,6 +127,47 @@ QJsonObject figuresJson(const UpdateFigures& f)
                        {"blocks", f.blocks}};
 }
 
+std::set<QString> threadIds()
+{
+    const QStringList ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return std::set<QString>(ids.begin(), ids.end());
+}
+
+// How often the thread has gone to sleep: each wait that ends, by a wake or by its interval,
+// is one voluntary switch.
+long sleepsOf(const QString& tid)
+{
+    QFile status(QStringLiteral("/proc/self/task/%1/status").arg(tid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("voluntary_ctxt_switches:"))
+            return line.mid(24).trimmed().toLong();
+    return -1;
+}
+
+// Wake-ups per second of a transport thread that has nothing to move, by its own clock.
+template <typename Make>
+double idleWakeupsPerSecond(Make make, int seconds)
+{
+    const std::set<QString> before = threadIds();
+    auto thread = make();
+    QThread::msleep(100); // past its first run
+    QString tid;
+    for (const QString& id : threadIds())
+        if (!before.count(id))
+            tid = id;
+    if (tid.isEmpty())
+        return -1.0;
+    const long first = sleepsOf(tid);
+    QElapsedTimer t;
+    t.start();
+    QThread::msleep(1000 * unsigned(seconds));
+    const long last = sleepsOf(tid);
+    const double elapsed = double(t.nsecsElapsed()) / 1e9;
+    return first < 0 || last < 0 ? -1.0 : double(last - first) / elapsed;
+}
+
 bool parseOptions(const QStringList& args, Options* o)
 {
     for (int i = 1; i < args.size(); ++i) {
@@ -202,6 +248,14 @@ int main(int argc, char** argv)
     const double loadMs = median(loads);
     std::printf("\nembedded image loaded and checked: %.3f ms (median of %d)\n", loadMs, options.imageLoads);
     json.insert("imageLoadMs", loadMs);
+
+    // The transport threads while nothing moves: only their designed intervals wake them.
+    const double outIdle = idleWakeupsPerSecond([] { return std::make_unique<OutThread>(nullptr); }, 2);
+    const double receiveIdle = idleWakeupsPerSecond(
+        [] { return std::make_unique<MidiReceiveThread>(static_cast<MessageSink*>(nullptr)); }, 2);
+    std::printf("idle wake-ups per second: Out %.1f (interval %d ms), Receive %.1f (interval %d ms)\n", outIdle,
+                OutThread::kIntervalMs, receiveIdle, MidiReceiveThread::kIntervalMs);
+    json.insert("idleWakeupsPerSecond", QJsonObject{{"out", outIdle}, {"receive", receiveIdle}});
 
     // Peak memory of both programs; the window waits for Close, so it is ended once done.
     QJsonObject memory{{"cliKiB", qint64(cliPeak)}};

@@ -1,6 +1,6 @@
 #include "cli/CliOptions.h"
 
-#include "app/UserTexts.h"
+#include "texts/UserTexts.h"
 #include "drivers/DriverSelection.h"
 
 #include <QCommandLineOption>

@@ -1,6 +1,6 @@
 #include "cli/DeviceListing.h"
 
-#include "app/UserTexts.h"
+#include "texts/UserTexts.h"
 #include "cli/ExitCode.h"
 #include "drivers/DriverSelection.h"
 

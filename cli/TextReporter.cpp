@@ -1,6 +1,6 @@
 #include "cli/TextReporter.h"
 
-#include "app/UserTexts.h"
+#include "texts/UserTexts.h"
 #include "cli/ExitCode.h"
 #include "cli/ProgressFormat.h"
 

@@ -1,6 +1,7 @@
 #include "cli/TraceOutput.h"
 
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QString>
 #include <QtGlobal>
 
@@ -24,5 +25,11 @@ void writeMessage(QtMsgType type, const QMessageLogContext&, const QString& mess
 void installTraceOutput(bool showTrace)
 {
     traceShown = showTrace;
+    // Off at the source too, so the engine does not format trace lines only to drop them.
+    QLoggingCategory* category = QLoggingCategory::defaultCategory();
+    if (category != nullptr) {
+        category->setEnabled(QtDebugMsg, showTrace);
+        category->setEnabled(QtInfoMsg, showTrace);
+    }
     qInstallMessageHandler(writeMessage);
 }

@@ -1,7 +1,7 @@
 #include "cli/UpdateSession.h"
 
-#include "app/UserTexts.h"
 #include "drivers/DriverSelection.h"
+#include "texts/UserTexts.h"
 #include "engine/CommandManager.h"
 #include "messages/CommandIds.h"
 #include "updatefile/UFAreaData.h"

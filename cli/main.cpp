@@ -1,6 +1,6 @@
 // kx40t-update: the command-line front end of the KX40T Firmware Updater.
 
-#include "app/UserTexts.h"
+#include "texts/UserTexts.h"
 #include "cli/CliOptions.h"
 #include "cli/DeviceListing.h"
 #include "cli/ExitCode.h"

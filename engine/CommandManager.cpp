@@ -7,6 +7,7 @@
 #include "messages/BulkDump.h"
 #include "messages/CommandIds.h"
 #include "messages/ParameterChange.h"
+#include "messages/Trace.h"
 #include "platform/Com.h"
 #include "transport/OutThread.h"
 #include "transport/UsbBulkPortObserver.h"
@@ -14,7 +15,6 @@
 #include "updatefile/UpdateFile.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QTimerEvent>
 
 #include <cmath>
@@ -116,7 +116,7 @@ void CommandManager::onReply(int cmdId, const uchar* data, int length)
         return;
     if (!wellFormed) {
         // A reply of the wrong form tells nothing about the outcome; its time-out decides.
-        qDebug("  reply dropped : id=%d length=%d", cmdId, length);
+        KX40T_TRACE("  reply dropped : id=%d length=%d", cmdId, length);
         return;
     }
     NotifyEvent* event = cmdId == eCmd_VersionNumber
@@ -141,17 +141,17 @@ void CommandManager::customEvent(QEvent* event)
     // A reply the current process does not wait for (a stray or a very late one) must not
     // disarm the guard of the request that is outstanding, or the run would wait forever.
     if (!acceptsResult(cmdId)) {
-        qDebug("  reply ignored : id=%d process=%d", cmdId, m_currentProcess);
+        KX40T_TRACE("  reply ignored : id=%d process=%d", cmdId, m_currentProcess);
         return;
     }
     if (cmdId == eCmd_ModelName) {
         stopPolling();
     } else if (cmdId == eCmd_UpdateModeEntry) {
-        qDebug("  stopTimeOut2 : id=%d ", m_currentCommand);
+        KX40T_TRACE("  stopTimeOut2 : id=%d ", m_currentCommand);
         m_timeout2Command = 0;
         m_timer2.stop();
     } else {
-        qDebug("  stopTimeOut1 : id=%d", m_currentCommand);
+        KX40T_TRACE("  stopTimeOut1 : id=%d", m_currentCommand);
         m_timeout1Command = 0;
         m_timer1.stop();
     }
@@ -192,7 +192,7 @@ void CommandManager::timerEvent(QTimerEvent* event)
 
 void CommandManager::slotTimeOut1()
 {
-    qDebug("slotTimeOut : %d\n", m_currentCommand);
+    KX40T_TRACE("slotTimeOut : %d\n", m_currentCommand);
     stopAllTimers();
     const int c = m_timeout1Command;
     if (c == 1 || (c >= 4 && c <= 10) || (c >= 12 && c <= 14))
@@ -202,7 +202,7 @@ void CommandManager::slotTimeOut1()
 
 void CommandManager::slotTimeOut2()
 {
-    qDebug("slotTimeOut2 : %d\n", m_currentCommand);
+    KX40T_TRACE("slotTimeOut2 : %d\n", m_currentCommand);
     stopAllTimers();
     if (m_timeout2Command == eCmd_UpdateModeEntry)
         handleNotify(eCmd_UpdateModeEntry, 255);
@@ -211,7 +211,7 @@ void CommandManager::slotTimeOut2()
 
 void CommandManager::armTimeOut1(int cmdId, int milliseconds)
 {
-    qDebug("  startTimeOut1 : id=%d time=%d", m_currentCommand, milliseconds);
+    KX40T_TRACE("  startTimeOut1 : id=%d time=%d", m_currentCommand, milliseconds);
     m_timeout1Command = cmdId;
     if (m_timer1.isActive())
         m_timer1.stop();
@@ -220,7 +220,7 @@ void CommandManager::armTimeOut1(int cmdId, int milliseconds)
 
 void CommandManager::armTimeOut2(int cmdId, int milliseconds)
 {
-    qDebug("  startTimeOut2 : id=%d time=%d", m_currentCommand, milliseconds);
+    KX40T_TRACE("  startTimeOut2 : id=%d time=%d", m_currentCommand, milliseconds);
     m_timeout2Command = cmdId;
     if (m_timer2.isActive())
         m_timer2.stop();
@@ -261,7 +261,7 @@ void CommandManager::checkWaitIsGuarded()
 {
     if (!m_taskRunning || m_timer1.isActive() || m_timer2.isActive() || m_pollTimerId != 0)
         return;
-    qDebug("  wait unguarded : process=%d command=%d", m_currentProcess, m_currentCommand);
+    KX40T_TRACE("  wait unguarded : process=%d command=%d", m_currentProcess, m_currentCommand);
     finishCommand(true, m_currentCommand > 0 ? m_currentCommand : eCmd_PortSearch);
 }
 

@@ -129,6 +129,13 @@ private:
     // Requests.cpp
     void issueRequest(int cmdId, int area, int sector, int block);
     bool areaChecksum(int areaIndex, quint8* out) const;
+    // The data block's whole message; null, or why it cannot be sent.
+    const char* buildDataBlock(int area, int sector, int block, std::vector<uchar>* message) const;
+    // Builds the block's message ahead of its turn (while the one before waits for its reply).
+    void prepareDataBlock(int area, int sector, int block);
+    // Sends the prepared message of this block now, before its request is issued; false when
+    // none is prepared for it.
+    bool sendPreparedDataBlock(int area, int sector, int block);
 
     // AreaSelection.cpp
     void recomputeProgressTotal();
@@ -186,6 +193,15 @@ private:
     bool m_taskRunning = false;       // from startTask until the commandDone that ends the task
     bool m_rewritingErasedSector = false; // a failed two-step write is being retried from its erase
     std::vector<int> m_areaProgressOffsets;
+    // The next data block's message, built in advance; valid for one (area, sector, block).
+    struct PreparedBlock {
+        int area = 0;
+        int sector = -1;
+        int block = -1;
+        bool sent = false; // already handed to the port; its request must not send it again
+        std::vector<uchar> message;
+    };
+    PreparedBlock m_preparedBlock;
     // Publishes each reply event from the receive thread to the GUI thread in a way thread
     // checkers can see; Qt's own event-queue locking is invisible to them.
     std::mutex m_replyHandoff;

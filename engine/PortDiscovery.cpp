@@ -3,12 +3,11 @@
 
 #include "engine/CommandManager.h"
 
+#include "messages/Trace.h"
 #include "platform/Com.h"
 #include "transport/OutThread.h"
 #include "transport/UsbBulkPortObserver.h"
 #include "transport/UsbDriver.h"
-
-#include <QDebug>
 
 bool CommandManager::isDriverAvailable() const
 {
@@ -61,7 +60,7 @@ bool CommandManager::connectPort()
 
 bool CommandManager::searchPort()
 {
-    qDebug("--- searchPort");
+    KX40T_TRACE("--- searchPort");
     disconnectPort();
     return connectPort();
 }

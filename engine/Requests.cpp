@@ -7,11 +7,10 @@
 #include "messages/CommandIds.h"
 #include "messages/ParameterChange.h"
 #include "messages/SysexCodec.h"
+#include "messages/Trace.h"
 #include "updatefile/UFAreaData.h"
 #include "updatefile/UFSector.h"
 #include "updatefile/UpdateFile.h"
-
-#include <QDebug>
 
 #include <algorithm>
 
@@ -44,6 +43,8 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
 {
     if (cmdId < 0 || cmdId > 14 || area < 0 || sector < 0 || block < 0)
         return;
+    if (cmdId != eCmd_UpdateDataTransmit)
+        m_preparedBlock = PreparedBlock(); // the data run it belonged to is over
     m_currentCommand = cmdId;
     emit commandRequest(cmdId);
 
@@ -53,7 +54,7 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
 
     // Reported instead of sending nothing and waiting for a reply that cannot come.
     auto cannotSend = [this, cmdId](const char* why) {
-        qDebug("  request not sent : id=%d (%s)", cmdId, why);
+        KX40T_TRACE("  request not sent : id=%d (%s)", cmdId, why);
         finishCommand(true, cmdId);
     };
     auto needSector = [&]() {
@@ -75,20 +76,20 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
 
     // F0 id 30 3E 14 00 70 02 F7
     case eCmd_VersionNumber:
-        qDebug("---> request -- eCmd_VersionNumber");
+        KX40T_TRACE("---> request -- eCmd_VersionNumber");
         m_parameterChange->send(cmdId);
         armTimeOut1(cmdId, kReplyTimeOutMs);
         break;
 
     // F0 id 30 3E 14 00 70 0A 01 F7
     case eCmd_UpdateModeEntry:
-        qDebug("---> request -- eCmd_UpdateModeEntry");
+        KX40T_TRACE("---> request -- eCmd_UpdateModeEntry");
         m_parameterChange->send(cmdId);
         armTimeOut2(cmdId, kUpdateModeEntryTimeOutMs);
         break;
 
     case eCmd_PortSearch:
-        qDebug("---> request -- eCmd_PortSearch");
+        KX40T_TRACE("---> request -- eCmd_PortSearch");
         if (searchPort()) {
             stopPolling();
             handleNotify(eCmd_PortSearch, 0);
@@ -97,7 +98,7 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
 
     // F0 id 30 3E 14 00 70 01 F7; polled, no time-out of its own
     case eCmd_ModelName:
-        qDebug("---> request -- eCmd_ModelName");
+        KX40T_TRACE("---> request -- eCmd_ModelName");
         m_parameterChange->send(cmdId);
         break;
 
@@ -107,7 +108,7 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
             cannotSend("no such area");
             break;
         }
-        qDebug("---> request -- eCmd_MetaDataTransmit area=%d", areaIndex);
+        KX40T_TRACE("---> request -- eCmd_MetaDataTransmit area=%d", areaIndex);
         if (areaData->rawHeader().isEmpty()) {
             cannotSend("empty metadata");
             break;
@@ -122,7 +123,7 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
     case eCmd_UpdateAreaSetting:
         if (!needSector())
             break;
-        qDebug("---> request -- eCmd_UpdateAreaSetting area=%d sector=%d", areaIndex, sector);
+        KX40T_TRACE("---> request -- eCmd_UpdateAreaSetting area=%d sector=%d", areaIndex, sector);
         append16(sectorData->sectorNumber(), payload);
         append32(static_cast<quint32>(sectorData->size()), payload);
         append8(sectorData->checksum(), payload);
@@ -130,34 +131,31 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
         armTimeOut1(cmdId, kReplyTimeOutMs);
         break;
 
-    // bulk dump: 05 <block + 1:3> <block bytes packed>
     case eCmd_UpdateDataTransmit: {
         if (!needSector())
             break;
-        qDebug("---> request -- eCmd_UpdateDataTransmit area=%d sector=%d block=%d", areaIndex, sector, block);
-        const QByteArray& data = sectorData->data();
-        const qint64 blockSize = areaData->blockSize();
-        if (data.isEmpty() || blockSize <= 0) {
-            cannotSend("empty sector data or block size 0");
-            break;
+        KX40T_TRACE("---> request -- eCmd_UpdateDataTransmit area=%d sector=%d block=%d", areaIndex, sector, block);
+        PreparedBlock& prepared = m_preparedBlock;
+        const bool isPrepared = prepared.area == area && prepared.sector == sector && prepared.block == block;
+        if (!(isPrepared && prepared.sent)) {
+            std::vector<uchar> message;
+            if (isPrepared) {
+                message.swap(prepared.message);
+            } else if (const char* why = buildDataBlock(area, sector, block, &message)) {
+                cannotSend(why);
+                break;
+            }
+            sendMessage(message);
         }
-        const qint64 start = blockSize * block;
-        if (start >= data.size()) {
-            cannotSend("no such block");
-            break;
-        }
-        const qint64 length = std::min<qint64>(blockSize, data.size() - start);
-        payload.push_back(kDataBlockType);
-        append16(static_cast<quint32>(block + 1), payload);
-        appendPacked(reinterpret_cast<const uchar*>(data.constData()) + start, static_cast<int>(length), payload);
-        m_bulkDump->send(cmdId, payload);
         armTimeOut1(cmdId, kReplyTimeOutMs);
+        // Ready before the reply: the next block leaves as soon as this one is answered.
+        prepareDataBlock(area, sector, block + 1);
         break;
     }
 
     // nothing is sent: the device reports the sector's status by itself
     case eCmd_UpdateAreaStatus:
-        qDebug("---> request -- eCmd_UpdateAreaStatus");
+        KX40T_TRACE("---> request -- eCmd_UpdateAreaStatus");
         armTimeOut1(cmdId, kLongTimeOutMs);
         break;
 
@@ -165,7 +163,7 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
     case eCmd_SectorEraseAndUpdate:
         if (!needSector())
             break;
-        qDebug("---> request -- eCmd_SectorEraseAndUpdate");
+        KX40T_TRACE("---> request -- eCmd_SectorEraseAndUpdate");
         append16(sectorData->sectorNumber(), payload);
         m_parameterChange->send(cmdId, payload);
         armTimeOut1(cmdId, flashTimeOutMs(qint16(sectorData->eraseTime()) + qint16(sectorData->writeTime())));
@@ -173,7 +171,7 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
 
     // F0 id 10 3E 14 00 70 08 00 <area checksum:2> F7
     case eCmd_ChecksumNotify: {
-        qDebug("---> request -- eCmd_ChecksumNotify");
+        KX40T_TRACE("---> request -- eCmd_ChecksumNotify");
         quint8 checksum = 0;
         if (!areaChecksum(areaIndex, &checksum))
             checksum = 0;
@@ -186,13 +184,13 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
 
     // F0 id 30 3E 14 00 70 0A 02 F7; the device leaves the bus, no answer is awaited
     case eCmd_Restart:
-        qDebug("---> request -- eCmd_Restart");
+        KX40T_TRACE("---> request -- eCmd_Restart");
         m_parameterChange->send(cmdId);
         break;
 
     // bulk dump: 03 <rawHeader packed> for each selected area, each packed on its own
     case eCmd_CompoundMetaDataTransmit:
-        qDebug("---> request -- eCmd_CompoundMetaDataTransmit");
+        KX40T_TRACE("---> request -- eCmd_CompoundMetaDataTransmit");
         payload.push_back(kCompoundMetaDataType);
         for (int i = 0; i < areaCount(); ++i) {
             const UFAreaData* a = m_updateFile->area(i);
@@ -207,7 +205,7 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
     case eCmd_SectorErase:
         if (!needSector())
             break;
-        qDebug("---> request -- eCmd_SectorErase");
+        KX40T_TRACE("---> request -- eCmd_SectorErase");
         append16(sectorData->sectorNumber(), payload);
         m_parameterChange->send(cmdId, payload);
         armTimeOut1(cmdId, flashTimeOutMs(qint16(sectorData->eraseTime())));
@@ -217,12 +215,62 @@ void CommandManager::issueRequest(int cmdId, int area, int sector, int block)
     case eCmd_SectorUpdate:
         if (!needSector())
             break;
-        qDebug("---> request -- eCmd_SectorUpdate");
+        KX40T_TRACE("---> request -- eCmd_SectorUpdate");
         append16(sectorData->sectorNumber(), payload);
         m_parameterChange->send(cmdId, payload);
         armTimeOut1(cmdId, flashTimeOutMs(qint16(sectorData->writeTime())));
         break;
     }
+}
+
+// bulk dump: 05 <block + 1:3> <block bytes packed>
+const char* CommandManager::buildDataBlock(int area, int sector, int block, std::vector<uchar>* message) const
+{
+    const UFAreaData* areaData = m_updateFile->area(area > 0 ? area - 1 : 0);
+    const UFSector* sectorData = areaData != nullptr ? areaData->sector(sector) : nullptr;
+    if (areaData == nullptr)
+        return "no such area";
+    if (sectorData == nullptr)
+        return "no such sector";
+    const QByteArray& data = sectorData->data();
+    const qint64 blockSize = areaData->blockSize();
+    if (data.isEmpty() || blockSize <= 0)
+        return "empty sector data or block size 0";
+    const qint64 start = blockSize * block;
+    if (block < 0 || start >= data.size())
+        return "no such block";
+    const qint64 length = std::min<qint64>(blockSize, data.size() - start);
+    std::vector<uchar> payload;
+    payload.push_back(kDataBlockType);
+    append16(static_cast<quint32>(block + 1), payload);
+    appendPacked(reinterpret_cast<const uchar*>(data.constData()) + start, static_cast<int>(length), payload);
+    // A block too long for one message leaves as nothing; its reply time-out reports it.
+    if (!BulkDump::frame(eCmd_UpdateDataTransmit, payload, message))
+        message->clear();
+    return nullptr;
+}
+
+void CommandManager::prepareDataBlock(int area, int sector, int block)
+{
+    PreparedBlock next;
+    next.area = area;
+    next.sector = sector;
+    next.block = block;
+    if (buildDataBlock(area, sector, block, &next.message) != nullptr || next.message.empty())
+        next = PreparedBlock(); // past the sector's last block: nothing to prepare
+    m_preparedBlock = std::move(next);
+}
+
+bool CommandManager::sendPreparedDataBlock(int area, int sector, int block)
+{
+    PreparedBlock& prepared = m_preparedBlock;
+    if (prepared.sent || prepared.message.empty() || prepared.area != area || prepared.sector != sector
+        || prepared.block != block)
+        return false;
+    sendMessage(prepared.message);
+    prepared.sent = true;
+    prepared.message.clear();
+    return true;
 }
 
 bool CommandManager::areaChecksum(int areaIndex, quint8* out) const

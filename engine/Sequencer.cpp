@@ -5,11 +5,10 @@
 #include "engine/CommandManager.h"
 
 #include "messages/CommandIds.h"
+#include "messages/Trace.h"
 #include "updatefile/UFAreaData.h"
 #include "updatefile/UFSector.h"
 #include "updatefile/UpdateFile.h"
-
-#include <QDebug>
 
 namespace {
 
@@ -33,7 +32,7 @@ const char* const kProcessTraces[] = {
 
 void traceProcess(int process)
 {
-    qDebug("%s", kProcessTraces[process]);
+    KX40T_TRACE("%s", kProcessTraces[process]);
 }
 
 // handshakeFlags bit 0: model name answered; bit 1: update-mode entry answered.
@@ -41,7 +40,7 @@ constexpr quint8 kHandshakeFailed = 0x80;
 
 void traceNg()
 {
-    qDebug("         --- NG");
+    KX40T_TRACE("         --- NG");
 }
 
 } // namespace
@@ -68,7 +67,7 @@ void CommandManager::startTask(int task)
         // Nothing selected would leave the update without an area to start with; say so
         // before the device is taken into update mode.
         if (!hasAreasToUpdate()) {
-            qDebug("  no area selected for the update");
+            KX40T_TRACE("  no area selected for the update");
             finishCommand(true, eCmd_MetaDataTransmit);
             return;
         }
@@ -92,7 +91,7 @@ void CommandManager::stopTask()
     stopAllTimers();
     m_taskRunning = false;
     m_currentProcess = eProcess_None;
-    qDebug("  task stopped : task=%d", m_currentTask);
+    KX40T_TRACE("  task stopped : task=%d", m_currentTask);
 }
 
 // The update from its first request: update-mode entry (guarded by timer2), then port polling.
@@ -112,7 +111,7 @@ void CommandManager::startProcess(int process)
         return;
     m_currentProcess = process;
     if (process == eProcess_UpdateDataTransmit)
-        qDebug("\n*** process -- eProcess_UpdateDataTransmit sect=%d block=%d", m_currentSector, m_currentBlock);
+        KX40T_TRACE("\n*** process -- eProcess_UpdateDataTransmit sect=%d block=%d", m_currentSector, m_currentBlock);
     else
         traceProcess(process);
 
@@ -177,21 +176,21 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
     const bool ok = status == 0;
     switch (m_currentProcess) {
     case eProcess_None:
-        qDebug("<--- notify -- eProcess_None");
+        KX40T_TRACE("<--- notify -- eProcess_None");
         break;
 
     case eProcess_UpdateModeEntryRequest:
-        qDebug("<--- notify -- eProcess_UpdateModeEntryRequest");
+        KX40T_TRACE("<--- notify -- eProcess_UpdateModeEntryRequest");
         break;
 
     case eProcess_PortSearch:
-        qDebug("%s", qPrintable(QStringLiteral("<--- notify -- eProcess_PortSearch task%1").arg(m_currentTask + 1)));
+        KX40T_TRACE("%s", qPrintable(QStringLiteral("<--- notify -- eProcess_PortSearch task%1").arg(m_currentTask + 1)));
         if (!ok) {
             traceNg();
             finishCommand(true, eCmd_PortSearch);
             return;
         }
-        qDebug("         --- OK");
+        KX40T_TRACE("         --- OK");
         finishCommand(false, eCmd_PortSearch);
         if (m_currentTask == eTask_Update)
             startProcess(eProcess_ModelNameRequest);
@@ -209,7 +208,7 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
             finishCommand(true, eCmd_VersionNumber);
             return;
         }
-        qDebug("<--- notify -- eCmd_VersionNumber");
+        KX40T_TRACE("<--- notify -- eCmd_VersionNumber");
         finishCommand(false, eCmd_VersionNumber);
         if (m_currentTask != eTask_Update)
             return;
@@ -218,7 +217,7 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
         m_progressValue = 0;
         m_currentArea = firstSelectedArea();
         if (m_currentArea > areaCount()) {
-            qDebug("  no area selected for the update");
+            KX40T_TRACE("  no area selected for the update");
             finishCommand(true, eCmd_MetaDataTransmit);
             return;
         }
@@ -231,7 +230,7 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
             finishCommand(true, eCmd_MetaDataTransmit);
             return;
         }
-        qDebug("<--- notify -- eCmd_MetaDataTransmit");
+        KX40T_TRACE("<--- notify -- eCmd_MetaDataTransmit");
         finishCommand(false, eCmd_MetaDataTransmit);
         m_currentSector = 0;
         m_retryCount = 2;
@@ -243,13 +242,13 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
             retryOrFail(cmdId);
             return;
         }
-        qDebug("<--- notify -- eCmd_UpdateAreaSetting");
+        KX40T_TRACE("<--- notify -- eCmd_UpdateAreaSetting");
         m_retryCount = 2;
         m_currentBlock = 0;
         const UFAreaData* area = m_updateFile->area(m_currentArea - 1);
         m_sectorsInArea = area != nullptr ? area->sectorCount() : 0;
         if (m_sectorsInArea <= 0) {
-            qDebug("  area %d has no sectors", m_currentArea - 1);
+            KX40T_TRACE("  area %d has no sectors", m_currentArea - 1);
             finishCommand(true, eCmd_UpdateAreaSetting);
             return;
         }
@@ -257,7 +256,7 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
         const UFSector* sector = area->sector(m_currentSector);
         m_blocksInSector = sector != nullptr ? sector->blockCount() : 0;
         if (m_blocksInSector <= 0) {
-            qDebug("  sector %d has no blocks", m_currentSector);
+            KX40T_TRACE("  sector %d has no blocks", m_currentSector);
             finishCommand(true, eCmd_UpdateAreaSetting);
             return;
         }
@@ -270,12 +269,16 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
             retryOrFail(cmdId); // the same block again
             return;
         }
-        qDebug("<--- notify -- eCmd_UpdateDataTransmit");
+        KX40T_TRACE("<--- notify -- eCmd_UpdateDataTransmit");
         if (m_currentSector >= m_sectorsInArea) {
-            qDebug("  data result after the last sector");
+            KX40T_TRACE("  data result after the last sector");
             finishCommand(true, eCmd_UpdateDataTransmit);
             return;
         }
+        // The next block (built while this one waited) leaves before the progress is
+        // reported; its request follows as usual and does not send it again.
+        if (m_currentBlock + 1 < m_blocksInSector)
+            sendPreparedDataBlock(m_currentArea, m_currentSector, m_currentBlock + 1);
         emit updateDataTransmitted(m_currentArea, m_currentSector, m_currentBlock);
         finishCommand(false, eCmd_UpdateDataTransmit);
         if (m_progressEnabled && m_progressValue < m_progressTotal) {
@@ -300,7 +303,7 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
             }
             return;
         }
-        qDebug("<--- notify -- eCmd_UpdateAreaStatus");
+        KX40T_TRACE("<--- notify -- eCmd_UpdateAreaStatus");
         finishCommand(false, eCmd_UpdateAreaStatus);
         m_progressEnabled = true;
         if (isSeparateEraseArea(m_currentArea - 1)) {
@@ -317,7 +320,7 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
             retryOrFail(cmdId);
             return;
         }
-        qDebug("<--- notify -- eCmd_SectorEraseAndUpdate");
+        KX40T_TRACE("<--- notify -- eCmd_SectorEraseAndUpdate");
         finishCommand(false, eCmd_SectorEraseAndUpdate);
         nextSector();
         break;
@@ -349,7 +352,7 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
             finishCommand(true, eCmd_CompoundMetaDataTransmit);
             return;
         }
-        qDebug("<--- notify -- eCmd_CompoundMetaDataTransmit");
+        KX40T_TRACE("<--- notify -- eCmd_CompoundMetaDataTransmit");
         m_currentSector = 0;
         m_retryCount = 2;
         finishCommand(false, eCmd_CompoundMetaDataTransmit);
@@ -361,7 +364,7 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
             retryOrFail(cmdId);
             return;
         }
-        qDebug("<--- notify -- eCmd_SectorErase");
+        KX40T_TRACE("<--- notify -- eCmd_SectorErase");
         finishCommand(false, eCmd_SectorErase);
         // An erase made for a write retry spends the write's remaining tries, or a write that
         // keeps failing would be erased and tried again for ever.
@@ -384,7 +387,7 @@ void CommandManager::handleNotify(int cmdId, quint8 status)
             }
             return;
         }
-        qDebug("<--- notify -- eCmd_SectorUpdate");
+        KX40T_TRACE("<--- notify -- eCmd_SectorUpdate");
         m_rewritingErasedSector = false;
         finishCommand(false, eCmd_SectorUpdate);
         nextSector();
@@ -414,10 +417,10 @@ void CommandManager::handleModelNameStep(int cmdId, quint8 status)
     }
     if (cmdId == eCmd_ModelName) {
         m_handshakeFlags |= 1;
-        qDebug("<--- notify -- eCmd_ModelName");
+        KX40T_TRACE("<--- notify -- eCmd_ModelName");
     } else {
         m_handshakeFlags |= 2;
-        qDebug("<--- notify -- eCmd_UpdateModeEntry");
+        KX40T_TRACE("<--- notify -- eCmd_UpdateModeEntry");
     }
     if (m_handshakeFlags == 3) {
         startProcess(eProcess_VersionNumberRequest);

@@ -8,11 +8,19 @@ BulkDump::BulkDump(MessageSink* manager) : m_manager(manager) {}
 
 bool BulkDump::send(int cmdId, const std::vector<uchar>& payload)
 {
+    std::vector<uchar> message;
+    if (m_manager == nullptr || !frame(cmdId, payload, &message))
+        return false;
+    return m_manager->sendMessage(message);
+}
+
+bool BulkDump::frame(int cmdId, const std::vector<uchar>& payload, std::vector<uchar>* message)
+{
     switch (cmdId) {
     case eCmd_MetaDataTransmit:
     case eCmd_UpdateDataTransmit:
     case eCmd_CompoundMetaDataTransmit:
-        return sendDump(payload);
+        return frameBulkDump(payload, message);
     default:
         return false;
     }

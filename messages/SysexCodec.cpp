@@ -1,19 +1,37 @@
 #include "messages/SysexCodec.h"
 
+#include "messages/Trace.h"
+
 #include <QByteArray>
-#include <QDebug>
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
 constexpr int kGroupData = 7;
 constexpr int kGroupPacked = 8;
 
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
+
+std::uint64_t word(const uchar* at)
+{
+    std::uint64_t w;
+    std::memcpy(&w, at, sizeof w);
+    return w;
+}
+
+// Eight bytes at a time: a whole data block is checked for every reply to it.
 bool allSevenBit(const uchar* data, int length)
 {
-    return std::all_of(data, data + length, [](uchar b) { return b < 0x80; });
+    int i = 0;
+    for (; length - i >= 8; i += 8)
+        if (word(data + i) & kHighBits)
+            return false;
+    return std::all_of(data + i, data + length, [](uchar b) { return b < 0x80; });
 }
 
 // Unpacks whole groups; the caller has checked sizes and 7-bit bytes.
@@ -58,12 +76,17 @@ bool pack7(const uchar* data, int length, std::vector<uchar>* out)
     if (data == nullptr || out == nullptr || length <= 0)
         return false;
     std::vector<uchar> packed(static_cast<size_t>(packedSize(length)), 0);
-    for (int i = 0; i < length; ++i) {
-        const int group = i / kGroupData;
-        const int j = i % kGroupData;
-        packed[static_cast<size_t>(group * kGroupPacked + j)] = data[i] & 0x7F;
-        if (data[i] & 0x80)
-            packed[static_cast<size_t>(group * kGroupPacked + kGroupData)] |= uchar(1u << (6 - j));
+    // A group at a time: every data block of an update passes through here.
+    uchar* group = packed.data();
+    for (int i = 0; i < length; i += kGroupData, group += kGroupPacked) {
+        const int n = std::min(kGroupData, length - i);
+        uchar collector = 0;
+        for (int j = 0; j < n; ++j) {
+            const uchar b = data[i + j];
+            group[j] = b & 0x7F;
+            collector = uchar(collector | ((b >> 7) << (6 - j)));
+        }
+        group[kGroupData] = collector;
     }
     out->swap(packed);
     return true;
@@ -167,8 +190,22 @@ uchar checksum7(const uchar* data, int length, int first, int last)
 {
     if (data == nullptr || first < 0 || first > last || last >= length)
         return 0;
+    // Only the sum modulo 128 counts. Eight bytes at a time, in four 16-bit lanes that take
+    // at most 128 words before they could carry into each other.
     unsigned sum = 0;
-    for (int i = first; i <= last; ++i)
+    int i = first;
+    const int end = last + 1;
+    while (end - i >= 8) {
+        std::uint64_t lanes = 0;
+        const int words = std::min((end - i) / 8, 128);
+        for (int w = 0; w < words; ++w, i += 8) {
+            const std::uint64_t v = word(data + i);
+            lanes += (v & kEvenBytes) + ((v >> 8) & kEvenBytes);
+        }
+        for (int lane = 0; lane < 4; ++lane, lanes >>= 16)
+            sum += unsigned(lanes & 0xFFFF);
+    }
+    for (; i < end; ++i)
         sum += data[i];
     return uchar((0u - sum) & 0x7F);
 }
@@ -182,6 +219,8 @@ uchar checksum7(const std::vector<uchar>& message, int first, int last)
 
 void traceReceived(const uchar* data, int length)
 {
+    if (!traceEnabled())
+        return; // the hex text of every reply is not worth building for nobody
     static const char digits[] = "0123456789ABCDEF";
     QByteArray line;
     if (data != nullptr && length > 0) {

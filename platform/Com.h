@@ -54,17 +54,6 @@ protected:
     virtual ~IUnknown() = default;
 };
 
-// Reference count helper for implementations: starts at 1, as a freshly created object.
-class RefCount {
-public:
-    ULONG increment() { return ++m_count; }
-    ULONG decrement() { return --m_count; }
-    ULONG value() const { return m_count.load(); }
-
-private:
-    std::atomic<ULONG> m_count{1};
-};
-
 HRESULT CoInitialize(void* reserved);
 void CoUninitialize();
 

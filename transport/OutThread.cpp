@@ -52,7 +52,10 @@ void OutThread::transferCompleted()
 {
     ScopedLock guard(&m_queueLock);
     m_inFlight = false;
-    wake();
+    // Only messages that waited for this completion need a drain; an empty one would only
+    // take the processor from the reply that is on its way.
+    if (m_pendingBytes > 0)
+        wake();
 }
 
 int OutThread::pendingBytes()

@@ -30,7 +30,7 @@ public:
     bool send(const std::vector<uchar>& message);
 
     // Completion bookkeeping, on the "SendOb" thread: no transfer counts as outstanding any
-    // more, and the queue is drained now.
+    // more, and what is queued is drained now.
     void transferCompleted();
 
     // Held around several sends that must leave together: the drain waits for it.

@@ -18,25 +18,6 @@ kxcom::HRESULT SendObserverThread::QueryInterface(kxcom::REFIID, void**)
     return kxcom::E_FAIL;
 }
 
-kxcom::ULONG SendObserverThread::AddRef()
-{
-    return static_cast<kxcom::ULONG>(++m_refCount);
-}
-
-kxcom::ULONG SendObserverThread::Release()
-{
-    std::int32_t count = m_refCount.load();
-    while (count > 0 && !m_refCount.compare_exchange_weak(count, count - 1)) {
-    }
-    if (count <= 0)
-        return 0;
-    if (count == 1) {
-        delete this;
-        return 0;
-    }
-    return static_cast<kxcom::ULONG>(count - 1);
-}
-
 kxcom::HRESULT SendObserverThread::onPortEvent(std::uint32_t, std::uint32_t code, void* param, void* extra)
 {
     if (code != kxusb::kPortEventSendComplete)

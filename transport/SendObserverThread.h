@@ -5,6 +5,7 @@
 //
 // Owned by its OutThread, which withdraws it from the port and then deletes it directly.
 
+#include "platform/RefCounted.h"
 #include "transport/IntervalThread.h"
 #include "transport/UsbDriver.h"
 
@@ -13,16 +14,13 @@
 
 class OutThread;
 
-class SendObserverThread : public IntervalThread, public kxusb::IUsbBulkPortObserver {
+class SendObserverThread : public IntervalThread, public kxcom::RefCounted<kxusb::IUsbBulkPortObserver> {
 public:
     explicit SendObserverThread(OutThread* outThread);
     ~SendObserverThread() override;
 
     // Answers E_FAIL for every interface and writes nothing.
     kxcom::HRESULT QueryInterface(kxcom::REFIID iid, void** object) override;
-    kxcom::ULONG AddRef() override;
-    // Destroys the object when the count reaches 0.
-    kxcom::ULONG Release() override;
     // On a driver thread; takes no lock.
     kxcom::HRESULT onPortEvent(std::uint32_t reserved, std::uint32_t code, void* param, void* extra) override;
 
@@ -31,7 +29,6 @@ protected:
 
 private:
     OutThread* const m_outThread; // not owned
-    std::atomic<std::int32_t> m_refCount{1};
     // Set by a completion; the thread's first run at start must not pass for one.
     std::atomic<bool> m_completionReported{false};
 };

@@ -24,25 +24,6 @@ kxcom::HRESULT UsbBulkPortObserver::QueryInterface(kxcom::REFIID iid, void** obj
     return kxcom::E_NOINTERFACE;
 }
 
-kxcom::ULONG UsbBulkPortObserver::AddRef()
-{
-    return static_cast<kxcom::ULONG>(++m_refCount);
-}
-
-kxcom::ULONG UsbBulkPortObserver::Release()
-{
-    std::int32_t count = m_refCount.load();
-    while (count > 0 && !m_refCount.compare_exchange_weak(count, count - 1)) {
-    }
-    if (count <= 0)
-        return 0; // already gone to zero once; never count below it
-    if (count == 1) {
-        delete this;
-        return 0;
-    }
-    return static_cast<kxcom::ULONG>(count - 1);
-}
-
 kxcom::HRESULT UsbBulkPortObserver::onPortEvent(std::uint32_t, std::uint32_t code, void* param, void*)
 {
     if (code == kxusb::kPortEventSendComplete)

@@ -3,6 +3,7 @@
 // threads hand it received blocks; it passes them to its MidiReceiveThread, which it owns.
 // Reference-counted: the last Release destroys the receive thread and the observer.
 
+#include "platform/RefCounted.h"
 #include "transport/UsbDriver.h"
 
 #include <atomic>
@@ -13,13 +14,11 @@ class MessageSink;
 class MidiReceiveThread;
 class ReceiveDispatcher;
 
-class UsbBulkPortObserver : public kxusb::IUsbBulkPortObserver {
+class UsbBulkPortObserver : public kxcom::RefCounted<kxusb::IUsbBulkPortObserver> {
 public:
     UsbBulkPortObserver();
 
     kxcom::HRESULT QueryInterface(kxcom::REFIID iid, void** object) override;
-    kxcom::ULONG AddRef() override;
-    kxcom::ULONG Release() override;
     // Code 1: a received block (UsbReceivedBlock at param); code 4: nothing; others E_FAIL.
     kxcom::HRESULT onPortEvent(std::uint32_t reserved, std::uint32_t code, void* param, void* extra) override;
 
@@ -33,7 +32,6 @@ protected:
     ~UsbBulkPortObserver() override;
 
 private:
-    std::atomic<std::int32_t> m_refCount{1};
     // Set once before the observer is subscribed; read on driver threads.
     std::atomic<MidiReceiveThread*> m_receiveThread{nullptr};
 };

@@ -7,6 +7,10 @@
 
 #include <algorithm>
 
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 using kxcom::HRESULT;
 
 namespace {
@@ -81,7 +85,14 @@ std::shared_ptr<SimDevice> SimDevice::fromEnvironment(QString* error)
 
 void SimDevice::start()
 {
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread([this] {
+#ifdef __linux__
+        // A bus delivers on the (micro)frame; the kernel's default 50 us of timer slack would
+        // make the device late by up to 40 % of a high-speed microframe.
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
+        run();
+    });
 }
 
 bool SimDevice::onDeviceThread() const
@@ -346,6 +357,14 @@ void SimDevice::run()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stop) {
+        const bool idle = m_events.empty() || Clock::now() < m_events.begin()->first.first;
+        if (idle && m_capture.hasPending()) {
+            // Written while nothing is due, so the capture delays no request and no reply.
+            lock.unlock();
+            m_capture.writePending();
+            lock.lock();
+            continue;
+        }
         if (m_events.empty()) {
             m_wake.wait(lock);
             continue;
@@ -362,7 +381,7 @@ void SimDevice::run()
         std::vector<Callout> callouts;
         bool saveState = false;
         process(node.key().first, node.mapped(), &callouts, &saveState);
-        if (callouts.empty() && !saveState && !m_capture.hasPending())
+        if (callouts.empty() && !saveState)
             continue;
 
         const QString statePath = m_statePath;
@@ -378,8 +397,6 @@ void SimDevice::run()
             }
             c.observer->Release();
         }
-        // After the host has its bytes: the capture costs the host no time.
-        m_capture.writePending();
         QString saveError;
         const bool saved = !saveState || statePath.isEmpty() || saveSimState(statePath, snapshot, &saveError);
         lock.lock();

@@ -1,5 +1,7 @@
 #include "drivers/sim/SimDriver.h"
 
+#include "platform/RefCounted.h"
+
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -17,7 +19,7 @@ std::mutex g_currentMutex;
 std::shared_ptr<SimDevice> g_current;
 
 template <class Interface>
-class SimObject : public Interface {
+class SimObject : public kxcom::RefCounted<Interface> {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
@@ -31,20 +33,9 @@ public:
         *object = nullptr;
         return kxcom::E_NOINTERFACE;
     }
-    ULONG AddRef() override { return m_refs.increment(); }
-    ULONG Release() override
-    {
-        const ULONG left = m_refs.decrement();
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
 protected:
     virtual const kxcom::IID& interfaceId() const = 0;
-
-private:
-    kxcom::RefCount m_refs;
 };
 
 class SimBulkPort final : public SimObject<kxusb::IUsbBulkPort> {

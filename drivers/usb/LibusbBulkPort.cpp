@@ -25,19 +25,6 @@ kxcom::HRESULT LibusbBulkPort::QueryInterface(kxcom::REFIID iid, void** object)
     return kxcom::E_NOINTERFACE;
 }
 
-kxcom::ULONG LibusbBulkPort::AddRef()
-{
-    return m_refs.increment();
-}
-
-kxcom::ULONG LibusbBulkPort::Release()
-{
-    const kxcom::ULONG left = m_refs.decrement();
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 kxcom::HRESULT LibusbBulkPort::setObserver(std::uint32_t code, kxusb::IUsbBulkPortObserver* observer)
 {
     return m_core->setObserver(code, observer);

@@ -27,19 +27,6 @@ kxcom::HRESULT LibusbDevice::QueryInterface(kxcom::REFIID iid, void** object)
     return kxcom::E_NOINTERFACE;
 }
 
-kxcom::ULONG LibusbDevice::AddRef()
-{
-    return m_refs.increment();
-}
-
-kxcom::ULONG LibusbDevice::Release()
-{
-    const kxcom::ULONG left = m_refs.decrement();
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 kxcom::HRESULT LibusbDevice::loadPortsLocked()
 {
     if (m_portsLoaded)

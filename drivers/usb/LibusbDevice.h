@@ -6,6 +6,7 @@
 #include "drivers/usb/BulkPortSelection.h"
 #include "drivers/usb/OpenDevice.h"
 #include "drivers/usb/UsbQuirks.h"
+#include "platform/RefCounted.h"
 #include "transport/UsbDriver.h"
 
 #include <memory>
@@ -14,13 +15,11 @@
 
 namespace kxlibusb {
 
-class LibusbDevice final : public kxusb::IUsbDevice {
+class LibusbDevice final : public kxcom::RefCounted<kxusb::IUsbDevice> {
 public:
     LibusbDevice(std::shared_ptr<OpenDevice> device, const UsbQuirks& quirks); // count 1
 
     kxcom::HRESULT QueryInterface(kxcom::REFIID iid, void** object) override;
-    kxcom::ULONG AddRef() override;
-    kxcom::ULONG Release() override;
 
     kxcom::HRESULT getPortCount(std::uint32_t* count) override;
     kxcom::HRESULT getPort(std::uint32_t index, kxusb::IUsbBulkPort** port) override;
@@ -30,7 +29,6 @@ private:
     // Reads the active configuration's ports once; m_mutex held.
     kxcom::HRESULT loadPortsLocked();
 
-    kxcom::RefCount m_refs;
     const std::shared_ptr<OpenDevice> m_device;
     const UsbQuirks m_quirks;
     std::mutex m_mutex; // leaf lock: guards the port list

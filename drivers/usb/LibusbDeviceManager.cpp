@@ -123,19 +123,6 @@ kxcom::HRESULT LibusbDeviceManager::QueryInterface(kxcom::REFIID iid, void** obj
     return kxcom::E_NOINTERFACE;
 }
 
-kxcom::ULONG LibusbDeviceManager::AddRef()
-{
-    return m_refs.increment();
-}
-
-kxcom::ULONG LibusbDeviceManager::Release()
-{
-    const kxcom::ULONG left = m_refs.decrement();
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 kxcom::HRESULT LibusbDeviceManager::enumDevices(kxusb::UsbDeviceList* list)
 {
     if (!list)

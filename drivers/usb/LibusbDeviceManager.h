@@ -4,6 +4,7 @@
 // so that getDevice(i) opens the device of record i of the latest enumeration.
 
 #include "drivers/usb/LibusbContext.h"
+#include "platform/RefCounted.h"
 #include "transport/UsbDriver.h"
 
 #include <memory>
@@ -12,14 +13,12 @@
 
 namespace kxlibusb {
 
-class LibusbDeviceManager final : public kxusb::IUsbDeviceManager {
+class LibusbDeviceManager final : public kxcom::RefCounted<kxusb::IUsbDeviceManager> {
 public:
     // The component factory: a new manager on a new context, queried for iid.
     static kxcom::HRESULT create(kxcom::REFIID iid, void** object);
 
     kxcom::HRESULT QueryInterface(kxcom::REFIID iid, void** object) override;
-    kxcom::ULONG AddRef() override;
-    kxcom::ULONG Release() override;
 
     kxcom::HRESULT enumDevices(kxusb::UsbDeviceList* list) override;
     kxcom::HRESULT getDevice(std::uint32_t index, kxusb::IUsbDevice** device) override;
@@ -29,7 +28,6 @@ private:
     ~LibusbDeviceManager() override;
     void forgetDevicesLocked();
 
-    kxcom::RefCount m_refs;
     const std::shared_ptr<LibusbContext> m_context;
     std::mutex m_mutex;                     // leaf lock: guards m_devices
     std::vector<libusb_device*> m_devices;  // one libusb reference each, in record order

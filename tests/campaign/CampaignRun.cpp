@@ -1,6 +1,6 @@
 #include "CampaignRun.h"
 
-#include "app/UserTexts.h"
+#include "texts/UserTexts.h"
 #include "cli/Reporter.h"
 #include "cli/UpdateSession.h"
 #include "drivers/DriverSelection.h"

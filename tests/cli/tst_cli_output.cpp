@@ -1,10 +1,12 @@
 // The command line's option parsing and its output forms, without a device.
 
-#include "app/UserTexts.h"
+#include "texts/UserTexts.h"
 #include "cli/CliOptions.h"
 #include "cli/JsonReporter.h"
 #include "cli/ProgressFormat.h"
 #include "cli/TextReporter.h"
+#include "cli/TraceOutput.h"
+#include "messages/Trace.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -44,6 +46,13 @@ ProgressSample sample(int value, int total, const char* area, int sector, int se
     return s;
 }
 
+QStringList g_shown;
+
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_shown << text;
+}
+
 } // namespace
 
 class TestCliOutput : public QObject {
@@ -60,6 +69,8 @@ private slots:
     void textProgress();
     void textVersionsMarkAreasToWrite();
     void jsonEveryLineIsAnObject();
+    void traceSwitchReachesTheEngine_data();
+    void traceSwitchReachesTheEngine();
 };
 
 void TestCliOutput::parse_data()
@@ -309,6 +320,32 @@ void TestCliOutput::jsonEveryLineIsAnObject()
     const QJsonObject result = QJsonDocument::fromJson(lines.at(6)).object();
     QCOMPARE(result.value(QLatin1String("exitCode")).toInt(), 1);
     QCOMPARE(result.value(QLatin1String("message")).toString(), QLatin1String(messageTable[4]));
+}
+
+void TestCliOutput::traceSwitchReachesTheEngine_data()
+{
+    QTest::addColumn<bool>("showTrace");
+    QTest::newRow("--trace") << true;
+    QTest::newRow("no --trace") << false;
+}
+
+// Without --trace the engine must not even build its trace lines; with it, every line shows.
+void TestCliOutput::traceSwitchReachesTheEngine()
+{
+    QFETCH(bool, showTrace);
+    const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+    installTraceOutput(showTrace);
+    g_shown.clear();
+    qInstallMessageHandler(keepMessage);
+    int formatted = 0;
+    const auto count = [&formatted] { return ++formatted; };
+    KX40T_TRACE("  trace line %d", count());
+    const bool enabled = traceEnabled();
+    installTraceOutput(true);
+    qInstallMessageHandler(previous);
+    QCOMPARE(enabled, showTrace);
+    QCOMPARE(formatted, showTrace ? 1 : 0);
+    QCOMPARE(g_shown, showTrace ? QStringList{QStringLiteral("  trace line 1")} : QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCliOutput)

@@ -2,7 +2,7 @@
 // The device is configured through its environment: an instant link and a short time off
 // the bus, so a whole update takes the engine's own polling intervals and little more.
 
-#include "app/UserTexts.h"
+#include "texts/UserTexts.h"
 #include "drivers/sim/CaptureImage.h"
 #include "resources/Resources.h"
 

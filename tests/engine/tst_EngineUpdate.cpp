@@ -10,9 +10,11 @@
 #include "updatefile/UFAreaData.h"
 #include "updatefile/UFSector.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -157,6 +159,37 @@ private slots:
                             "<--- notify -- eCmd_UpdateDataTransmit",
                             "\n*** process -- eProcess_UpdateDataTransmit sect=0 block=1",
                         }));
+    }
+
+    // Within a sector the next block is already on its way to the device when the engine
+    // reports the block just answered: the front end's handling of it does not hold it back.
+    void nextBlockLeavesBeforeTheAnswerIsReported()
+    {
+        EngineHarness h;
+        QVERIFY(h.loadEmbeddedImage());
+        QVERIFY(readVersionsAndSelect(h));
+        int answered = 0;
+        int checked = 0;
+        int ahead = 0;
+        QObject::connect(h.engine.get(), &CommandManager::updateDataTransmitted, h.log.get(),
+                         [&](int area, int sector, int block) {
+                             ++answered;
+                             const UFSector* s = h.engine->areas().at(area - 1)->sector(sector);
+                             if (s == nullptr || block + 1 >= s->blockCount() || ahead < checked)
+                                 return; // the sector's last block, or one already came late
+                             ++checked;
+                             // The GUI thread is held here; only a block already handed over arrives.
+                             QDeadlineTimer deadline(2000);
+                             while (h.device->dataBlocksSeen() <= answered && !deadline.hasExpired())
+                                 QThread::usleep(50);
+                             if (h.device->dataBlocksSeen() > answered)
+                                 ++ahead;
+                         });
+        h.engine->startTask(eTask_Update);
+        QVERIFY(h.waitFor("done 0 10", 60000));
+        QVERIFY(!h.log->hasFailure());
+        QCOMPARE(ahead, checked);
+        QVERIFY(checked > 200);
     }
 
     void restartReadsTheNewVersions()

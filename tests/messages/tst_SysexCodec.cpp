@@ -45,6 +45,8 @@ private slots:
     void readNeedsEnoughBytes();
     void checksum7_data();
     void checksum7();
+    void checksum7MatchesPlainSum();
+    void sevenBitCheckFindsAnyHighBit();
     void traceReceived();
     void isParameterMessage_data();
     void isParameterMessage();
@@ -301,6 +303,39 @@ void TestSysexCodec::checksum7()
         for (int i = first; i <= last; ++i)
             total += m[static_cast<size_t>(i)];
         QCOMPARE(total % 128, 0u);
+    }
+}
+
+// Every length and start around the word and lane boundaries, against the plain byte sum.
+void TestSysexCodec::checksum7MatchesPlainSum()
+{
+    const std::vector<uchar> data = randomBytes(3000, 7);
+    for (int first : {0, 1, 3, 7, 8, 9}) {
+        for (int length = 1; first + length <= int(data.size()); length += (length < 40 ? 1 : 97)) {
+            const int last = first + length - 1;
+            unsigned sum = 0;
+            for (int i = first; i <= last; ++i)
+                sum += data[size_t(i)];
+            QCOMPARE(int(::checksum7(data, first, last)), int((0u - sum) & 0x7F));
+        }
+    }
+    // All 0xFF: the lanes at their fullest.
+    const std::vector<uchar> full(128 * 8 * 3 + 5, 0xFF);
+    QCOMPARE(int(::checksum7(full, 0, int(full.size()) - 1)), int((0u - 0xFFu * unsigned(full.size())) & 0x7F));
+}
+
+// A single high bit anywhere, at every position of a packed block, refuses the unpacking.
+void TestSysexCodec::sevenBitCheckFindsAnyHighBit()
+{
+    std::vector<uchar> packed;
+    QVERIFY(::pack7(randomBytes(70, 3).data(), 70, &packed));
+    std::vector<uchar> out;
+    QVERIFY(::unpack7(packed.data(), int(packed.size()), &out));
+    for (size_t at = 0; at < packed.size(); ++at) {
+        std::vector<uchar> bad = packed;
+        bad[at] |= 0x80;
+        QVERIFY2(!::unpack7(bad.data(), int(bad.size()), &out), qPrintable(QString::number(at)));
+        QVERIFY(!::unpack7(bad.data(), int(bad.size()), 70, &out));
     }
 }
 

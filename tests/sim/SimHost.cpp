@@ -20,14 +20,6 @@ kxcom::HRESULT RecordingObserver::QueryInterface(const kxcom::IID& iid, void** o
     return kxcom::E_NOINTERFACE;
 }
 
-kxcom::ULONG RecordingObserver::Release()
-{
-    const kxcom::ULONG left = m_refs.decrement();
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 kxcom::HRESULT RecordingObserver::onPortEvent(std::uint32_t, std::uint32_t code, void* param, void* extra)
 {
     std::lock_guard<std::mutex> guard(m_mutex);

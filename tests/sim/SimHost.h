@@ -8,6 +8,7 @@
 #include "messages/BulkDump.h"
 #include "messages/MessageSink.h"
 #include "messages/ParameterChange.h"
+#include "platform/RefCounted.h"
 #include "transport/UsbDriver.h"
 
 #include <condition_variable>
@@ -18,11 +19,9 @@
 #include <thread>
 #include <vector>
 
-class RecordingObserver : public kxusb::IUsbBulkPortObserver {
+class RecordingObserver : public kxcom::RefCounted<kxusb::IUsbBulkPortObserver> {
 public:
     kxcom::HRESULT QueryInterface(const kxcom::IID& iid, void** object) override;
-    kxcom::ULONG AddRef() override { return m_refs.increment(); }
-    kxcom::ULONG Release() override;
     // Code 1: records the block. Code 4: records the completion and frees the transfer buffer.
     kxcom::HRESULT onPortEvent(std::uint32_t, std::uint32_t code, void* param, void* extra) override;
 
@@ -34,7 +33,6 @@ public:
     bool waitForCompletions(size_t count, int timeoutMs) const;
 
 private:
-    kxcom::RefCount m_refs;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::vector<std::vector<uchar>> m_deliveries;

@@ -5,6 +5,7 @@
 #include "SimHost.h"
 
 #include "drivers/sim/SimDriver.h"
+#include "drivers/sim/SysexStreamSplitter.h"
 #include "messages/CommandIds.h"
 #include "messages/MessageLayout.h"
 #include "messages/ReplyDecoders.h"
@@ -59,6 +60,8 @@ private slots:
     void damagedRequestStorm();
     void delaysPastAnIntStillWait();
     void withdrawnObserverHearsNothing();
+    void splitterFollowsTheByteRule_data();
+    void splitterFollowsTheByteRule();
 };
 
 void TestSimDevice::componentThroughRegistry()
@@ -412,6 +415,63 @@ void TestSimDevice::withdrawnObserverHearsNothing()
     port->Release();
     usb->Release();
     manager->Release();
+}
+
+void TestSimDevice::splitterFollowsTheByteRule_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("runLength"); // longest stretch without F0 or F7
+    for (quint32 seed : {1u, 2u, 3u, 4u})
+        QTest::newRow(qPrintable(QStringLiteral("seed %1, short runs").arg(seed))) << seed << 40;
+    QTest::newRow("runs past the longest message") << 9u << int(SysexStreamSplitter::kMaxMessage) + 700;
+}
+
+// Random streams with stray F7s, F0s inside messages and over-long messages, fed in random
+// pieces: the same messages as the rule applied byte by byte.
+void TestSimDevice::splitterFollowsTheByteRule()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, runLength);
+    std::mt19937 gen(seed);
+    std::vector<uchar> stream;
+    while (stream.size() < 300000) {
+        const int pick = int(gen() % 4);
+        stream.push_back(pick == 0 ? 0xF7 : 0xF0);
+        const int run = int(gen() % unsigned(runLength));
+        for (int i = 0; i < run; ++i)
+            stream.push_back(uchar(gen() % 0xF0)); // never F0..FF
+    }
+
+    std::vector<std::vector<uchar>> expected;
+    std::vector<uchar> partial;
+    bool inMessage = false;
+    for (const uchar b : stream) {
+        if (b == 0xF0) {
+            partial.assign(1, b);
+            inMessage = true;
+        } else if (inMessage) {
+            partial.push_back(b);
+            if (b == 0xF7) {
+                expected.push_back(partial);
+                partial.clear();
+                inMessage = false;
+            } else if (partial.size() > SysexStreamSplitter::kMaxMessage) {
+                partial.clear();
+                inMessage = false;
+            }
+        }
+    }
+
+    SysexStreamSplitter splitter;
+    std::vector<std::vector<uchar>> got;
+    for (size_t at = 0; at < stream.size();) {
+        const size_t piece = std::min<size_t>(1 + gen() % 5000, stream.size() - at);
+        splitter.feed(stream.data() + at, int(piece), &got);
+        at += piece;
+    }
+    QCOMPARE(splitter.inMessage(), inMessage);
+    QCOMPARE(got.size(), expected.size());
+    QVERIFY(got == expected);
 }
 
 QTEST_GUILESS_MAIN(TestSimDevice)
