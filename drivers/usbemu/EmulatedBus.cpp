@@ -1,6 +1,7 @@
 #include "drivers/usbemu/EmulatedBus.h"
 
 #include "drivers/usbemu/UsbEmuDescriptors.h"
+#include "platform/RefCounted.h"
 #include "transport/UsbDriver.h"
 
 #include <umockdev.h>
@@ -91,7 +92,7 @@ struct EmulatedBus::Device {
 };
 
 // The bus is the host of the model's port: received blocks and send completions come here.
-class EmulatedBus::PortObserver final : public kxusb::IUsbBulkPortObserver {
+class EmulatedBus::PortObserver final : public kxcom::RefCounted<kxusb::IUsbBulkPortObserver> {
 public:
     PortObserver(EmulatedBus* bus, std::shared_ptr<Incarnation> inc) : m_bus(bus), m_inc(std::move(inc)) {}
 
@@ -106,14 +107,6 @@ public:
         }
         *object = nullptr;
         return kxcom::E_NOINTERFACE;
-    }
-    kxcom::ULONG AddRef() override { return m_refs.increment(); }
-    kxcom::ULONG Release() override
-    {
-        const kxcom::ULONG left = m_refs.decrement();
-        if (left == 0)
-            delete this;
-        return left;
     }
     kxcom::HRESULT onPortEvent(std::uint32_t, std::uint32_t code, void* param, void* extra) override
     {
@@ -131,8 +124,7 @@ public:
     }
 
 private:
-    ~PortObserver() = default;
-    kxcom::RefCount m_refs;
+    ~PortObserver() override = default;
     EmulatedBus* m_bus;
     std::shared_ptr<Incarnation> m_inc;
 };
