@@ -5,6 +5,8 @@
 #include "drivers/sim/SimDeviceState.h"
 
 #include <QFile>
+#include "SimEnvironment.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -44,25 +46,10 @@ private slots:
     void fullDiskIsReportedAtTheEnd();
 
 private:
-    QProcessEnvironment environment(const QString& sim, const QString& state) const;
     Run run(const QString& program, const QStringList& args, const QProcessEnvironment& env) const;
 
     QTemporaryDir dir;
 };
-
-QProcessEnvironment TestCliSimState::environment(const QString& sim, const QString& state) const
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& key : env.keys()) {
-        if (key.startsWith(QLatin1String("KX40T_")))
-            env.remove(key);
-    }
-    env.insert(QStringLiteral("KX40T_DRIVER"), QStringLiteral("sim"));
-    env.insert(QStringLiteral("KX40T_SIM"), sim);
-    if (!state.isEmpty())
-        env.insert(QStringLiteral("KX40T_SIM_STATE"), state);
-    return env;
-}
 
 Run TestCliSimState::run(const QString& program, const QStringList& args, const QProcessEnvironment& env) const
 {
@@ -142,7 +129,7 @@ void TestCliSimState::refusedAtStart()
         : QByteArray();
 
     const Run r = run(QStringLiteral(KX40T_UPDATE_EXE), {QStringLiteral("--check")},
-                      environment(QStringLiteral("reentry=50,") + sim, state.isEmpty() ? QString() : path));
+                      simEnvironment(QStringLiteral("reentry=50,") + sim, state.isEmpty() ? QString() : path));
     QVERIFY2(r.finished, "kx40t-update did not finish");
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.err.contains(err), r.err.constData());
@@ -160,7 +147,7 @@ void TestCliSimState::fullDiskIsReportedAtTheEnd()
     // Files may grow to 4 KiB: room for the device without flash, none for a written sector.
     const QStringList args{QStringLiteral("-c"), QStringLiteral("ulimit -f 4 && trap '' XFSZ && exec \"$0\""),
                            QStringLiteral(KX40T_UPDATE_EXE)};
-    const Run limited = run(QStringLiteral("/bin/bash"), args, environment(QStringLiteral("reentry=50"), path));
+    const Run limited = run(QStringLiteral("/bin/bash"), args, simEnvironment(QStringLiteral("reentry=50"), path));
     QVERIFY2(limited.finished, limited.err.constData());
     QVERIFY2(limited.exitCode != 0, limited.err.constData());
     QVERIFY2(limited.err.contains("the device state could not be kept"), limited.err.constData());
@@ -174,12 +161,12 @@ void TestCliSimState::fullDiskIsReportedAtTheEnd()
     QVERIFY(exists);
 
     // With room again the update is done once more and kept this time.
-    const Run again = run(QStringLiteral(KX40T_UPDATE_EXE), {}, environment(QStringLiteral("reentry=50"), path));
+    const Run again = run(QStringLiteral(KX40T_UPDATE_EXE), {}, simEnvironment(QStringLiteral("reentry=50"), path));
     QVERIFY2(again.finished, again.err.constData());
     QCOMPARE(again.exitCode, 0);
     QVERIFY2(!again.err.contains("is damaged"), again.err.constData());
     const Run check = run(QStringLiteral(KX40T_UPDATE_EXE), {QStringLiteral("--check")},
-                          environment(QStringLiteral("reentry=50"), path));
+                          simEnvironment(QStringLiteral("reentry=50"), path));
     QCOMPARE(check.exitCode, 0);
 }
 

@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include "SimEnvironment.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -59,8 +61,6 @@ private slots:
     void secondInterruptStopsTheUpdate();
 
 private:
-    QProcessEnvironment environment(const QString& sim, const QString& state = QString(),
-                                    const QString& capture = QString()) const;
     Run run(const QStringList& args, const QProcessEnvironment& env) const;
     QString statePath(const QString& name) const { return dir.filePath(name); }
 
@@ -68,22 +68,6 @@ private:
     QByteArray image;
     QString damagedImagePath;
 };
-
-QProcessEnvironment TestCliUpdate::environment(const QString& sim, const QString& state, const QString& capture) const
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& key : env.keys()) {
-        if (key.startsWith(QLatin1String("KX40T_")))
-            env.remove(key);
-    }
-    env.insert(QStringLiteral("KX40T_DRIVER"), QStringLiteral("sim"));
-    env.insert(QStringLiteral("KX40T_SIM"), sim);
-    if (!state.isEmpty())
-        env.insert(QStringLiteral("KX40T_SIM_STATE"), state);
-    if (!capture.isEmpty())
-        env.insert(QStringLiteral("KX40T_SIM_CAPTURE"), capture);
-    return env;
-}
 
 Run TestCliUpdate::run(const QStringList& args, const QProcessEnvironment& env) const
 {
@@ -179,7 +163,7 @@ void TestCliUpdate::exitCodes()
         else if (a == QLatin1String("@missing"))
             a = dir.filePath(QStringLiteral("no-such-image.bin"));
     }
-    QProcessEnvironment env = environment(sim);
+    QProcessEnvironment env = simEnvironment(sim);
     env.insert(QStringLiteral("KX40T_DRIVER"), driverEnv);
 
     const Run r = run(args, env);
@@ -203,10 +187,10 @@ void TestCliUpdate::wholeUpdateAsJson()
     const QString capture = statePath(QStringLiteral("json.capture"));
     const QString sim = QLatin1String(kFastDevice);
 
-    const Run before = run({QStringLiteral("--check")}, environment(sim, state));
+    const Run before = run({QStringLiteral("--check")}, simEnvironment(sim, state));
     QCOMPARE(before.exitCode, 10);
 
-    const Run update = run({QStringLiteral("--json")}, environment(sim, state, capture));
+    const Run update = run({QStringLiteral("--json")}, simEnvironment(sim, state, capture));
     QCOMPARE(update.exitStatus, QProcess::NormalExit);
     if (update.exitCode != 0)
         qWarning("stdout:\n%s\nstderr:\n%s", update.out.constData(), update.err.constData());
@@ -291,10 +275,10 @@ void TestCliUpdate::wholeUpdateAsJson()
     QVERIFY(rebuilt == image);
 
     // The same device is now current.
-    const Run check = run({QStringLiteral("--check")}, environment(sim, state));
+    const Run check = run({QStringLiteral("--check")}, simEnvironment(sim, state));
     QCOMPARE(check.exitCode, 0);
     QVERIFY2(check.out.contains(message(2)), check.out.constData());
-    const Run again = run({}, environment(sim, state));
+    const Run again = run({}, simEnvironment(sim, state));
     QCOMPARE(again.exitCode, 0);
     QVERIFY2(again.out.contains(message(2)), again.out.constData());
     QVERIFY2(!again.out.contains("Starting..."), again.out.constData());
@@ -304,7 +288,7 @@ void TestCliUpdate::wholeUpdateAsJson()
 void TestCliUpdate::interruptDuringUpdateDoesNotStopIt()
 {
     QProcess p;
-    p.setProcessEnvironment(environment(QLatin1String(kFastDevice), statePath(QStringLiteral("interrupt.state"))));
+    p.setProcessEnvironment(simEnvironment(QLatin1String(kFastDevice), statePath(QStringLiteral("interrupt.state"))));
     p.start(QStringLiteral(KX40T_UPDATE_EXE), QStringList{});
     QVERIFY(p.waitForStarted());
 
@@ -338,7 +322,7 @@ void TestCliUpdate::interruptDuringUpdateDoesNotStopIt()
 void TestCliUpdate::interruptBeforeUpdateQuitsAtOnce()
 {
     QProcess p;
-    p.setProcessEnvironment(environment(QLatin1String(kFastDevice) + QStringLiteral(",delay=version:4000")));
+    p.setProcessEnvironment(simEnvironment(QLatin1String(kFastDevice) + QStringLiteral(",delay=version:4000")));
     p.start(QStringLiteral(KX40T_UPDATE_EXE), {QStringLiteral("--trace")});
     QVERIFY(p.waitForStarted());
 
@@ -366,7 +350,7 @@ void TestCliUpdate::vanishedReaderDoesNotStopUpdate()
 {
     const QString state = statePath(QStringLiteral("pipe.state"));
     QProcess shell;
-    shell.setProcessEnvironment(environment(QLatin1String(kFastDevice), state));
+    shell.setProcessEnvironment(simEnvironment(QLatin1String(kFastDevice), state));
     shell.start(QStringLiteral("/bin/bash"),
                 {QStringLiteral("-c"), QStringLiteral("\"$0\" | head -n 1 >/dev/null; echo \"${PIPESTATUS[0]}\""),
                  QStringLiteral(KX40T_UPDATE_EXE)});
@@ -374,7 +358,7 @@ void TestCliUpdate::vanishedReaderDoesNotStopUpdate()
     QVERIFY(shell.waitForFinished(kRunTimeoutMs));
     QCOMPARE(shell.readAllStandardOutput().trimmed(), QByteArray("0"));
 
-    const Run check = run({QStringLiteral("--check")}, environment(QLatin1String(kFastDevice), state));
+    const Run check = run({QStringLiteral("--check")}, simEnvironment(QLatin1String(kFastDevice), state));
     QCOMPARE(check.exitCode, 0);
 }
 
@@ -385,7 +369,7 @@ void TestCliUpdate::secondInterruptStopsTheUpdate()
     const QString state = statePath(QStringLiteral("stopped.state"));
     QProcess p;
     // Slow data blocks keep the update busy long enough to be stopped in the middle.
-    p.setProcessEnvironment(environment(QLatin1String(kFastDevice) + QStringLiteral(",delay=data:20"), state));
+    p.setProcessEnvironment(simEnvironment(QLatin1String(kFastDevice) + QStringLiteral(",delay=data:20"), state));
     p.start(QStringLiteral(KX40T_UPDATE_EXE), QStringList{});
     QVERIFY(p.waitForStarted());
     QByteArray out;
@@ -409,12 +393,12 @@ void TestCliUpdate::secondInterruptStopsTheUpdate()
     QVERIFY2(!out.contains("Completed!"), out.constData());
 
     // The half-written area shows as such, and this run completes the update.
-    const Run again = run({}, environment(QLatin1String(kFastDevice), state));
+    const Run again = run({}, simEnvironment(QLatin1String(kFastDevice), state));
     QCOMPARE(again.exitCode, 0);
     QVERIFY2(again.out.contains("(none)"), again.out.constData());
     QVERIFY2(again.err.contains("An earlier update did not finish; this run will complete it."), again.err.constData());
     QVERIFY2(again.out.contains("Completed!"), again.out.constData());
-    const Run check = run({QStringLiteral("--check")}, environment(QLatin1String(kFastDevice), state));
+    const Run check = run({QStringLiteral("--check")}, simEnvironment(QLatin1String(kFastDevice), state));
     QCOMPARE(check.exitCode, 0);
 }
 
