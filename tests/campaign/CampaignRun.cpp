@@ -1,5 +1,7 @@
 #include "CampaignRun.h"
 
+#include "EngineTimes.h"
+
 #include "texts/UserTexts.h"
 #include "cli/Reporter.h"
 #include "cli/UpdateSession.h"
@@ -37,15 +39,17 @@ public:
 // its tries: the whole-update retries, the area-status resends and the restart included.
 qint64 boundFor(const ImageDescription& image, double timeScale)
 {
-    const qint64 reply = 5000, longReply = 30000, entry = 61000;
-    const qint64 portSearch = 5 * 3000, modelName = 6 * 1000;
+    using namespace EngineTimes;
+    const qint64 reply = kReplyMs, longReply = kLongReplyMs, entry = kEntryMs;
+    const qint64 portSearch = kPortPolls * kPortPollMs, modelName = kModelNamePolls * kModelNamePollMs;
     qint64 update = entry + portSearch + modelName + reply /* version */ + reply /* compound */;
     qint64 worstSector = 0;
     for (const AreaDescription& area : image.areas) {
         update += 3 * reply /* header */ + longReply /* checksum */;
         for (const SectorDescription& sector : area.sectors) {
             const qint64 blocks = (sector.data.size() + area.blockSize - 1) / area.blockSize;
-            const qint64 flash = (sector.eraseTime + sector.writeTime) * 100 + 2 * reply;
+            // Erase and write in one step, or in two each with its own margin.
+            const qint64 flash = flashMs(sector.eraseTime) + flashMs(sector.writeTime);
             const qint64 one = 3 * reply + blocks * 3 * reply + longReply + 3 * flash;
             update += one;
             worstSector = std::max(worstSector, one);

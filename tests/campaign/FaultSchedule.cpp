@@ -1,5 +1,7 @@
 #include "FaultSchedule.h"
 
+#include "EngineTimes.h"
+
 #include "tools/FirmwareGenerator.h"
 
 #include <QRandomGenerator>
@@ -10,20 +12,24 @@
 
 namespace {
 
-// Reply time-outs of the engine (ms, before scaling) by command name.
+constexpr quint16 kDrawnFlashUnits = 100;
+
+// Reply time-outs of the engine (ms, before scaling) by command name; the drawn sectors
+// declare 100 units to erase and 100 to write.
 int timeOutOf(const QString& command)
 {
+    using namespace EngineTimes;
     if (command == QLatin1String("entry"))
-        return 61000;
+        return kEntryMs;
     if (command == QLatin1String("status") || command == QLatin1String("checksum"))
-        return 30000;
+        return kLongReplyMs;
     if (command == QLatin1String("eraseupdate"))
-        return 25000; // (10 + 10) s declared + the reply margin
+        return flashMs(kDrawnFlashUnits + kDrawnFlashUnits);
     if (command == QLatin1String("erase") || command == QLatin1String("update"))
-        return 15000;
+        return flashMs(kDrawnFlashUnits);
     if (command == QLatin1String("model"))
-        return 1000; // the poll interval
-    return 5000;
+        return kModelNamePollMs;
+    return kReplyMs;
 }
 
 class Draw {
@@ -48,8 +54,8 @@ AreaDescription drawArea(Draw& draw, const QByteArray& name, quint16 firstSector
     for (int i = 0; i < sectors; ++i) {
         SectorDescription sector;
         sector.number = quint16(firstSector + i);
-        sector.eraseTime = 100;
-        sector.writeTime = 100;
+        sector.eraseTime = kDrawnFlashUnits;
+        sector.writeTime = kDrawnFlashUnits;
         sector.data = generateFirmware(0xC0FFEE00u + sector.number, draw.between(1, 3 * int(area.blockSize)));
         area.sectors.push_back(sector);
     }
@@ -81,7 +87,7 @@ FaultSchedule drawFaultSchedule(std::uint64_t seed, double timeScale)
 
     QStringList device;
     device << QStringLiteral("areas=%1").arg(QString::fromLatin1(names.size() == 1 ? names[0] : names[0] + ':' + names[1]));
-    const int pollMs = int(std::lround(3000 * timeScale));
+    const int pollMs = int(std::lround(EngineTimes::kPortPollMs * timeScale));
     QStringList clean = device;
     clean << QStringLiteral("reentry=2");
     // Off the bus mostly briefly, sometimes about as long as the whole port search.
