@@ -252,7 +252,12 @@ void TestUsbDriver::getDeviceOutOfRange()
 
 void TestUsbDriver::eventThreadPerManagerEndsOnRelease()
 {
-    const int before = eventThreadCount();
+    // A thread an earlier test joined can still be listed for a moment after its join.
+    int before = eventThreadCount();
+    for (int i = 0; i < 50 && before > 0; ++i) {
+        QTest::qWait(10);
+        before = eventThreadCount();
+    }
     std::vector<kxusb::IUsbDeviceManager*> managers;
     for (int i = 0; i < 3; ++i) {
         managers.push_back(createManager());
