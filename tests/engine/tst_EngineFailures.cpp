@@ -190,14 +190,19 @@ private slots:
     void handshakeFailures_data()
     {
         QTest::addColumn<SimSettings>("settings");
+        // 0: the failing reply ends the poll, after however many ticks passed before it came.
         QTest::addColumn<int>("modelRequests");
         // Neither answer: the model name is asked five times, then the poll gives up.
         QTest::newRow("no model name") << withFaults({}, {{"model", 0}, {"entry", 0}}) << 5;
         // The entry answer comes without the model name before it.
-        QTest::newRow("entry answer first") << withFaults({}, {{"model", 1}}) << 1;
+        QTest::newRow("entry answer first") << withFaults({}, {{"model", 1}}) << 0;
         // A failed model name, with the entry answer following it.
-        QTest::newRow("model name NG") << withFaults({{"model", 1}}) << 1;
-        QTest::newRow("entry NG") << withFaults({{"entry", 1}}) << 1;
+        QTest::newRow("model name NG") << withFaults({{"model", 1}}) << 0;
+        QTest::newRow("entry NG") << withFaults({{"entry", 1}}) << 0;
+        // A failed model name that comes after a few poll ticks, as on a busy machine.
+        SimSettings slowNg = withFaults({{"model", 1}});
+        slowNg.faults.delay.push_back({eCmd_ModelName, 25});
+        QTest::newRow("model name NG, late") << slowNg << 0;
     }
 
     void handshakeFailures()
@@ -214,7 +219,15 @@ private slots:
         QTest::qWait(61000 * 0.01 + 200);
         h.settle();
         QCOMPARE(doneEvents(*h.log), (QStringList{"done 0 3", "done 1 4"}));
-        QCOMPARE(h.log->count("request 4"), modelRequests);
+        // The poll ticks every 10 ms at this scale, so a slow machine may ask again before the
+        // reply arrives; what must hold is that nothing is asked after the failure.
+        const int modelAsked = h.log->count("request 4");
+        if (modelRequests > 0)
+            QCOMPARE(modelAsked, modelRequests);
+        else
+            QVERIFY(modelAsked >= 1 && modelAsked <= 5);
+        QVERIFY2(h.log->events.lastIndexOf("request 4") < h.log->events.indexOf("done 1 4"),
+                 qPrintable(h.log->events.join(", ")));
         QVERIFY(!h.traces.lines().contains("slotTimeOut2 : 4\n"));
     }
 
