@@ -49,10 +49,8 @@ bool Parser::run()
         return fail(QStringLiteral("message does not end with F7"));
     if (m_data[1] != MANUFACTURER_ID)
         return fail(QStringLiteral("wrong manufacturer id %1").arg(hexByte(m_data[1])));
-    for (int i = 1; i < m_length - 1; ++i) {
-        if (m_data[i] & 0x80)
-            return fail(QStringLiteral("byte %1 (%2) is not a 7-bit byte").arg(i).arg(hexByte(m_data[i])));
-    }
+    if (const int high = firstHighByte(m_data + 1, m_length - 2); high >= 0)
+        return fail(QStringLiteral("byte %1 (%2) is not a 7-bit byte").arg(high + 1).arg(hexByte(m_data[high + 1])));
     if (m_data[3] != kLayoutByte)
         return fail(QStringLiteral("byte 3 is %1, not 0x3E").arg(hexByte(m_data[3])));
     switch (m_data[2] & 0xF0) {
@@ -173,8 +171,7 @@ bool Parser::parseBulk()
         std::vector<uchar> data;
         if (remaining <= 0)
             return fail(QStringLiteral("data block without data"));
-        const bool ok = m_expectedBlock >= 0 ? unpack7(body, remaining, m_expectedBlock, &data)
-                                             : unpack7(body, remaining, &data);
+        const bool ok = unpack7(body, remaining, &data) && (m_expectedBlock < 0 || fitUnpacked(&data, m_expectedBlock));
         if (!ok) {
             if (m_expectedBlock >= 0)
                 return fail(QStringLiteral("data block of %1 packed bytes does not hold %2 data bytes")

@@ -24,14 +24,9 @@ std::uint64_t word(const uchar* at)
     return w;
 }
 
-// Eight bytes at a time: a whole data block is checked for every reply to it.
 bool allSevenBit(const uchar* data, int length)
 {
-    int i = 0;
-    for (; length - i >= 8; i += 8)
-        if (word(data + i) & kHighBits)
-            return false;
-    return std::all_of(data + i, data + length, [](uchar b) { return b < 0x80; });
+    return firstHighByte(data, length) < 0;
 }
 
 // Unpacks whole groups; the caller has checked sizes and 7-bit bytes.
@@ -63,6 +58,18 @@ bool readGroups(const uchar*& cursor, int& remaining, int count, quint32* value)
 }
 
 } // namespace
+
+// Eight bytes at a time: a whole data block is checked for every request and reply.
+int firstHighByte(const uchar* data, int length)
+{
+    int i = 0;
+    while (length - i >= 8 && (word(data + i) & kHighBits) == 0)
+        i += 8;
+    for (; i < length; ++i)
+        if (data[i] & 0x80)
+            return i;
+    return -1;
+}
 
 int packedSize(int dataLength)
 {
@@ -108,18 +115,26 @@ bool unpack7(const uchar* packed, int packedLength, int dataLength, std::vector<
         return false;
     if (!allSevenBit(packed, packedLength))
         return false;
-    // A short last group must carry only zeros beyond its data, so that a packing is unique.
-    const int used = dataLength % kGroupData;
-    if (used != 0) {
-        const uchar* last = packed + packedLength - kGroupPacked;
-        for (int j = used; j < kGroupData; ++j) {
-            if (last[j] != 0 || ((last[kGroupData] >> (6 - j)) & 1))
-                return false;
-        }
-    }
     std::vector<uchar> data = unpackGroups(packed, packedLength / kGroupPacked);
-    data.resize(static_cast<size_t>(dataLength));
+    if (!fitUnpacked(&data, dataLength))
+        return false;
     out->swap(data);
+    return true;
+}
+
+bool fitUnpacked(std::vector<uchar>* data, int dataLength)
+{
+    if (data == nullptr || dataLength <= 0)
+        return false;
+    const auto length = static_cast<size_t>(dataLength);
+    const size_t groups = (length + kGroupData - 1) / kGroupData;
+    if (data->size() != groups * kGroupData)
+        return false;
+    // A short last group must carry only zeros beyond its data (a zero byte after unpacking is
+    // a zero low part and a zero collector bit), so that a packing is unique.
+    if (std::any_of(data->begin() + static_cast<std::ptrdiff_t>(length), data->end(), [](uchar b) { return b != 0; }))
+        return false;
+    data->resize(length);
     return true;
 }
 

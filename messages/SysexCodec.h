@@ -27,6 +27,14 @@ bool unpack7(const uchar* packed, int packedLength, std::vector<uchar>* out);
 // untouched, otherwise.
 bool unpack7(const uchar* packed, int packedLength, int dataLength, std::vector<uchar>* out);
 
+// Cuts 7-per-group unpacked data (unpack7 without a length) to dataLength bytes. False, data
+// untouched, unless it holds exactly the groups packedSize(dataLength) packs and the padding of
+// a short last group is zero; so it accepts what unpack7 with that length accepts.
+bool fitUnpacked(std::vector<uchar>* data, int dataLength);
+
+// Index of the first byte with its top bit set, -1 when every byte is 7-bit.
+int firstHighByte(const uchar* data, int length);
+
 // Packs and appends to message; false, appending nothing, when length <= 0 or data is null.
 bool appendPacked(const uchar* data, int length, std::vector<uchar>& message);
 

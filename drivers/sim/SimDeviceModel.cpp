@@ -2,6 +2,7 @@
 
 #include "messages/CommandIds.h"
 #include "messages/MessageLayout.h"
+#include "messages/SysexCodec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -188,11 +189,10 @@ void SimDeviceModel::handleMessage(const uchar* data, int length, SimModelOutput
         addReply(out, cmd, count, replyFor(cmd, kStatusNg, value));
         return;
     }
-    handleUpdateRequest(req, data, length, count, out);
+    handleUpdateRequest(req, count, out);
 }
 
-void SimDeviceModel::handleUpdateRequest(const ParsedRequest& req, const uchar* data, int length, int count,
-                                         SimModelOutput* out)
+void SimDeviceModel::handleUpdateRequest(ParsedRequest& req, int count, SimModelOutput* out)
 {
     const int cmd = req.cmdId;
     quint8 status = kStatusNg;
@@ -214,7 +214,7 @@ void SimDeviceModel::handleUpdateRequest(const ParsedRequest& req, const uchar* 
         break;
     case eCmd_UpdateDataTransmit:
         value = req.blockNumber;
-        status = handleDataBlock(data, length, req.blockNumber, &statusReport);
+        status = handleDataBlock(&req.blockData, req.blockNumber, &statusReport);
         break;
     case eCmd_SectorEraseAndUpdate:
     case eCmd_SectorErase:
@@ -329,7 +329,7 @@ quint8 SimDeviceModel::handleAreaSetting(const ParsedRequest& req)
     return kStatusOk;
 }
 
-quint8 SimDeviceModel::handleDataBlock(const uchar* data, int length, quint16 blockNumber, SimModelOutput* out)
+quint8 SimDeviceModel::handleDataBlock(std::vector<uchar>* blockData, quint16 blockNumber, SimModelOutput* out)
 {
     AreaSession* session = currentSession();
     if (!m_reception.active || !session || m_reception.areaIndex != m_currentArea) {
@@ -348,14 +348,15 @@ quint8 SimDeviceModel::handleDataBlock(const uchar* data, int length, quint16 bl
         return kStatusNg;
     }
     const int expected = int(std::min<quint64>(blockSize, m_reception.size - offset));
-    ParsedRequest exact;
-    QString error;
-    if (!parseRequest(data, length, &exact, &error, expected)) {
-        refuse(QStringLiteral("block %1 does not hold %2 bytes: %3").arg(blockNumber).arg(expected).arg(error));
+    // The request was parsed without knowing the block's length; now it must hold exactly that.
+    const int packedLength = int(blockData->size() / 7 * 8);
+    if (!fitUnpacked(blockData, expected)) {
+        refuse(QStringLiteral("block %1 does not hold %2 bytes: data block of %3 packed bytes does not hold %2 data bytes")
+                   .arg(blockNumber).arg(expected).arg(packedLength));
         return kStatusNg;
     }
     m_reception.data.truncate(int(offset));
-    m_reception.data.append(reinterpret_cast<const char*>(exact.blockData.data()), int(exact.blockData.size()));
+    m_reception.data.append(reinterpret_cast<const char*>(blockData->data()), int(blockData->size()));
     m_reception.lastBlock = blockNumber;
     m_reception.good = false;
 

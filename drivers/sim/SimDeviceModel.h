@@ -71,12 +71,11 @@ private:
         bool good = false;      // complete and its checksum matched
     };
 
-    void handleUpdateRequest(const ParsedRequest& req, const uchar* data, int length, int count,
-                             SimModelOutput* out);
+    void handleUpdateRequest(ParsedRequest& req, int count, SimModelOutput* out);
     quint8 handleMetaData(const std::vector<uchar>& raw);
     quint8 handleCompound(const std::vector<std::vector<uchar>>& headers);
     quint8 handleAreaSetting(const ParsedRequest& req);
-    quint8 handleDataBlock(const uchar* data, int length, quint16 blockNumber, SimModelOutput* out);
+    quint8 handleDataBlock(std::vector<uchar>* blockData, quint16 blockNumber, SimModelOutput* out);
     quint8 handleFlash(int cmdId, quint16 sectorNumber, int* afterMs, SimModelOutput* out);
     quint8 handleChecksum(quint8 areaChecksum);
     void restart();

@@ -336,7 +336,14 @@ void TestSysexCodec::sevenBitCheckFindsAnyHighBit()
         bad[at] |= 0x80;
         QVERIFY2(!::unpack7(bad.data(), int(bad.size()), &out), qPrintable(QString::number(at)));
         QVERIFY(!::unpack7(bad.data(), int(bad.size()), 70, &out));
+        // The first one is named, wherever it falls in an eight-byte word, whatever follows it.
+        bad[packed.size() - 1] |= 0x80;
+        QCOMPARE(::firstHighByte(bad.data(), int(bad.size())), int(at));
+        QCOMPARE(::firstHighByte(bad.data() + at + 1, int(bad.size() - at - 1)),
+                 at + 1 == packed.size() ? -1 : int(packed.size() - at - 2));
     }
+    QCOMPARE(::firstHighByte(packed.data(), int(packed.size())), -1);
+    QCOMPARE(::firstHighByte(packed.data(), 0), -1);
 }
 
 void TestSysexCodec::traceReceived()

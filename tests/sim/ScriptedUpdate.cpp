@@ -79,12 +79,17 @@ public:
         if (!param(eCmd_UpdateAreaSetting, setting, at + QStringLiteral(" setting"), kRetries))
             return false;
         for (int b = 0; b < sector.blockCount(); ++b) {
-            const QByteArray block = sector.data().mid(qsizetype(b) * area.blockSize(), area.blockSize());
+            QByteArray block = sector.data().mid(qsizetype(b) * area.blockSize(), area.blockSize());
+            if (!m_sentBlock && m_options.firstBlockLengthChange > 0)
+                block.append(m_options.firstBlockLengthChange, '\xFF');
+            else if (!m_sentBlock)
+                block.chop(-m_options.firstBlockLengthChange);
             std::vector<uchar> payload{0x05};
             append16(quint32(b + 1), payload);
             appendPacked(reinterpret_cast<const uchar*>(block.constData()), block.size(), payload);
             if (!bulk(eCmd_UpdateDataTransmit, payload, at + QStringLiteral(" block %1").arg(b), kRetries))
                 return false;
+            m_sentBlock = true;
         }
         return true;
     }
@@ -93,6 +98,7 @@ public:
     ScriptResult& m_result;
     const ScriptOptions& m_options;
     int m_statusRetries = 2;
+    bool m_sentBlock = false;
 };
 
 std::vector<uchar> sectorPayload(const UFSector& s)

@@ -18,6 +18,7 @@ struct ScriptOptions {
     int sectorsBeforeStop = -1;  // stop after writing this many sectors in all (-1: never)
     bool restart = true;
     int replyTimeoutMs = 5000;   // a missing reply counts as NG after this long
+    int firstBlockLengthChange = 0; // bytes added to (or cut from) the update's first data block
 };
 
 struct ScriptResult {

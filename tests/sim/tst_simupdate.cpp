@@ -63,6 +63,8 @@ private slots:
     void fullUpdate();
     void interruptedUpdate_data();
     void interruptedUpdate();
+    void blockOfTheWrongLengthIsRefused_data();
+    void blockOfTheWrongLengthIsRefused();
     void captureHoldsEveryByteAndRebuildsImage();
     void captureTimesFollowTheLink_data();
     void captureTimesFollowTheLink();
@@ -140,6 +142,33 @@ void TestSimUpdate::interruptedUpdate()
     const ScriptResult result = runScriptedUpdate(host, file, options);
     QVERIFY2(result.ok, qPrintable(result.failure));
     QCOMPARE(versionTexts(result.versionsAfter), versions);
+}
+
+void TestSimUpdate::blockOfTheWrongLengthIsRefused_data()
+{
+    QTest::addColumn<int>("change");
+    // The small image's first block is 256 bytes: 37 groups, the last holding 4 bytes.
+    QTest::newRow("a byte in the padding") << 1;
+    QTest::newRow("a group more") << 7;
+    QTest::newRow("a group less") << -7;
+}
+
+void TestSimUpdate::blockOfTheWrongLengthIsRefused()
+{
+    QFETCH(int, change);
+    UpdateFile file;
+    QVERIFY(file.loadBytes(smallImageWithDice()));
+    auto device = makeDevice(QStringLiteral("areas=BOOT:MAIN:dice"));
+    SimHost host(device);
+    ScriptOptions options;
+    options.firstBlockLengthChange = change;
+    options.replyTimeoutMs = 2000;
+    const ScriptResult result = runScriptedUpdate(host, file, options);
+    QVERIFY(!result.ok);
+    QVERIFY2(result.failure.contains(QLatin1String("block 0: status 1"))
+                 && result.failure.contains(QLatin1String("block 1 does not hold 256 bytes")),
+             qPrintable(result.failure));
+    QCOMPARE(device->dataBlocksSeen(), 3);
 }
 
 void TestSimUpdate::captureHoldsEveryByteAndRebuildsImage()
