@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <utility>
 
 #ifdef __linux__
 #include <sys/prctl.h>
@@ -319,6 +320,10 @@ HRESULT SimDevice::send(int port, std::uint32_t mode, std::uint32_t length, void
         arrived.messages = std::move(messages);
         schedule(arrival, std::move(arrived));
     }
+    const bool wake = std::exchange(m_wakePending, false);
+    lock.unlock();
+    if (wake)
+        m_wake.notify_all();
     return kxcom::S_OK;
 }
 
@@ -327,8 +332,10 @@ SimDevice::EventKey SimDevice::schedule(Clock::time_point due, Event event)
     const EventKey key{due, m_nextSeq++};
     const bool first = m_events.empty() || key < m_events.begin()->first;
     m_events.emplace(key, std::move(event));
-    if (first)
-        m_wake.notify_all();
+    // The device thread looks at the queue again by itself; anyone else wakes it once the lock
+    // is free, or it would wake only to wait for the lock.
+    if (first && !onDeviceThread())
+        m_wakePending = true;
     return key;
 }
 
@@ -374,13 +381,16 @@ void SimDevice::run()
             m_wake.wait_until(lock, due);
             continue;
         }
-        auto node = m_events.extract(m_events.begin());
-        if (m_openMerge && *m_openMerge == node.key())
-            m_openMerge.reset();
-
+        // Everything due by now is handled before calling out, so that a request's completion
+        // and the reply the device made to it at once leave in one go, in their order.
         std::vector<Callout> callouts;
         bool saveState = false;
-        process(node.key().first, node.mapped(), &callouts, &saveState);
+        do {
+            auto node = m_events.extract(m_events.begin());
+            if (m_openMerge && *m_openMerge == node.key())
+                m_openMerge.reset();
+            process(node.key().first, node.mapped(), &callouts, &saveState);
+        } while (!m_events.empty() && m_events.begin()->first.first <= Clock::now());
         if (callouts.empty() && !saveState)
             continue;
 

@@ -123,6 +123,7 @@ private:
     std::condition_variable m_calloutsDone;
     bool m_stop = false;
     bool m_calloutsRunning = false;
+    bool m_wakePending = false;           // an event now comes first; wake the thread after unlocking
     std::thread m_thread;
 
     SimDeviceModel m_model;
