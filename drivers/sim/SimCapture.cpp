@@ -2,6 +2,34 @@
 
 #include <algorithm>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
+namespace {
+
+// Lines collected per write while a transfer runs, and the backlog past which the writer stops
+// giving way to everything else.
+constexpr std::chrono::milliseconds kWriteInterval{2};
+constexpr std::int64_t kBacklogBytes = 8 * 1024 * 1024;
+
+void setIdlePolicy(bool idle)
+{
+#ifdef __linux__
+    sched_param param{};
+    sched_setscheduler(0, idle ? SCHED_IDLE : SCHED_OTHER, &param);
+#else
+    (void)idle;
+#endif
+}
+
+} // namespace
+
+SimCapture::~SimCapture()
+{
+    close();
+}
+
 bool SimCapture::open(const QString& path, QString* error, Clock::time_point epoch)
 {
     std::lock_guard<std::mutex> fileGuard(m_fileMutex);
@@ -19,17 +47,63 @@ bool SimCapture::open(const QString& path, QString* error, Clock::time_point epo
     }
     m_epoch = epoch;
     m_open = true;
+    if (!m_writer.joinable())
+        startWriter();
     return true;
 }
 
 void SimCapture::close()
 {
+    stopWriter();
     writePending();
     std::lock_guard<std::mutex> fileGuard(m_fileMutex);
     std::lock_guard<std::mutex> guard(m_mutex);
     m_open = false;
     m_pending.clear();
-    m_file.close();
+    m_pendingBytes = 0;
+    if (m_file.isOpen())
+        m_file.close();
+}
+
+void SimCapture::startWriter()
+{
+    m_stopWriter = false;
+    m_writerAwake = false;
+    m_writer = std::thread([this] { writerLoop(); });
+}
+
+void SimCapture::stopWriter()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_stopWriter = true;
+    }
+    m_work.notify_all();
+    if (m_writer.joinable())
+        m_writer.join();
+}
+
+void SimCapture::writerLoop()
+{
+    setIdlePolicy(true);
+    bool idlePolicy = true;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stopWriter) {
+        if (m_pending.empty()) {
+            m_writerAwake = false;
+            m_work.wait(lock, [this] { return m_stopWriter || !m_pending.empty(); });
+            continue;
+        }
+        const bool backlog = m_pendingBytes > kBacklogBytes;
+        lock.unlock();
+        if (backlog == idlePolicy) {
+            idlePolicy = !backlog;
+            setIdlePolicy(idlePolicy);
+        }
+        writePending();
+        lock.lock();
+        m_work.wait_for(lock, kWriteInterval, [this] { return m_stopWriter; });
+    }
 }
 
 bool SimCapture::isOpen() const
@@ -62,7 +136,7 @@ QByteArray SimCapture::formatLine(char direction, const uchar* data, int length,
 
 void SimCapture::record(char direction, const uchar* data, int length, Clock::time_point finished)
 {
-    std::lock_guard<std::mutex> guard(m_mutex);
+    std::unique_lock<std::mutex> guard(m_mutex);
     if (!m_open)
         return;
     Pending p;
@@ -70,7 +144,13 @@ void SimCapture::record(char direction, const uchar* data, int length, Clock::ti
     p.micros = std::chrono::duration_cast<std::chrono::microseconds>(finished - m_epoch).count();
     if (length > 0)
         p.bytes.assign(data, data + length);
+    m_pendingBytes += length > 0 ? length : 0;
     m_pending.push_back(std::move(p));
+    const bool wake = !m_writerAwake;
+    m_writerAwake = true;
+    guard.unlock();
+    if (wake)
+        m_work.notify_one();
 }
 
 bool SimCapture::hasPending() const
@@ -89,11 +169,22 @@ void SimCapture::writePending()
         if (m_pending.empty() || !m_open)
             return;
         batch.swap(m_pending);
+        m_pendingBytes = 0;
     }
+    // In pieces of about kChunk bytes, so a long backlog needs little memory and no single
+    // write keeps the processor for long.
+    constexpr qsizetype kChunk = 64 * 1024;
     QByteArray text;
-    for (const Pending& p : batch)
+    bool failed = false;
+    for (size_t i = 0; i < batch.size() && !failed; ++i) {
+        const Pending& p = batch[i];
         text += formatLine(p.direction, p.bytes.data(), int(p.bytes.size()), p.micros);
-    if (m_file.write(text) != text.size() || !m_file.flush())
+        if (text.size() >= kChunk || i + 1 == batch.size()) {
+            failed = m_file.write(text) != text.size();
+            text.resize(0); // keeps the buffer for the next piece
+        }
+    }
+    if (failed || !m_file.flush())
         qWarning("KX40T_SIM_CAPTURE: writing \"%s\" failed: %s", qPrintable(m_file.fileName()),
                  qPrintable(m_file.errorString()));
 }

@@ -1,13 +1,15 @@
 #pragma once
-// Wire capture of the virtual KX40T: one line per transfer, appended to a file and flushed at
-// once, so a capture survives a killed run. "> " for host to device, "< " for device to host,
-// then the bytes as two-digit upper-case hexadecimal separated by single blanks, then " @" and
-// the seconds from the capture's epoch to the moment the transfer finished on the link, with
-// microseconds ("@0.004021").
+// Wire capture of the virtual KX40T: one line per transfer, appended to a file and flushed
+// within a few milliseconds, so a capture survives a killed run up to its last moments. "> "
+// for host to device, "< " for device to host, then the bytes as two-digit upper-case
+// hexadecimal separated by single blanks, then " @" and the seconds from the capture's epoch to
+// the moment the transfer finished on the link, with microseconds ("@0.004021").
 //
-// Recording only queues the line's bytes, so the device may record under its own lock; the
-// formatting and the file write happen in writePending(), which the device calls with no lock
-// of its own held. Lines keep the order in which they were recorded.
+// Recording only queues the line's bytes, so the device may record under its own lock. A writer
+// thread of the capture's own formats and appends them. Like a bus analyser beside the cable it
+// must not slow down what it watches: on Linux it runs only on processor time nobody else wants
+// (SCHED_IDLE), unless a backlog builds up, and it writes a few milliseconds of lines at a time
+// instead of waking for each. Lines keep the order in which they were recorded.
 
 #include <QByteArray>
 #include <QFile>
@@ -15,7 +17,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using uchar = unsigned char;
@@ -25,6 +29,11 @@ public:
     using Clock = std::chrono::steady_clock;
     static constexpr char kHostToDevice = '>';
     static constexpr char kDeviceToHost = '<';
+
+    SimCapture() = default;
+    ~SimCapture();
+    SimCapture(const SimCapture&) = delete;
+    SimCapture& operator=(const SimCapture&) = delete;
 
     // Opens the file for appending (created when missing); times count from epoch. False with
     // *error when it cannot.
@@ -36,7 +45,8 @@ public:
     // Queues one line for a transfer that finished at finished; called from any thread.
     void record(char direction, const uchar* data, int length, Clock::time_point finished);
     bool hasPending() const;
-    // Formats and appends every queued line, in order; called from any thread.
+    // Formats and appends every queued line, in order; called from any thread (the writer
+    // thread does it by itself).
     void writePending();
 
     // The line for one transfer, newline included; micros is the time since the epoch.
@@ -49,8 +59,17 @@ private:
         std::vector<uchar> bytes;
     };
 
-    mutable std::mutex m_mutex; // guards the queue and the epoch
+    void startWriter();
+    void stopWriter();
+    void writerLoop();
+
+    mutable std::mutex m_mutex; // guards the queue, the epoch and the writer's flags
     std::vector<Pending> m_pending;
+    std::int64_t m_pendingBytes = 0;
+    std::condition_variable m_work;
+    bool m_writerAwake = false;  // not in its long sleep: a record need not wake it
+    bool m_stopWriter = false;
+    std::thread m_writer;
     Clock::time_point m_epoch{};
     bool m_open = false;
     std::mutex m_fileMutex;     // taken before m_mutex, held while writing

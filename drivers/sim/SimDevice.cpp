@@ -364,14 +364,6 @@ void SimDevice::run()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stop) {
-        const bool idle = m_events.empty() || Clock::now() < m_events.begin()->first.first;
-        if (idle && m_capture.hasPending()) {
-            // Written while nothing is due, so the capture delays no request and no reply.
-            lock.unlock();
-            m_capture.writePending();
-            lock.lock();
-            continue;
-        }
         if (m_events.empty()) {
             m_wake.wait(lock);
             continue;

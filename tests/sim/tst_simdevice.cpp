@@ -58,6 +58,7 @@ private slots:
     void malformedRequests_data();
     void malformedRequests();
     void damagedRequestStorm();
+    void captureReachesTheFileWhileTheDeviceRuns();
     void delaysPastAnIntStillWait();
     void withdrawnObserverHearsNothing();
     void splitterFollowsTheByteRule_data();
@@ -315,6 +316,36 @@ void TestSimDevice::malformedRequests()
     QCOMPARE(device->state().mode, SimDeviceState::Mode::Normal);
     QVERIFY(host.params.send(eCmd_ModelName));
     QCOMPARE(replyStatus(eCmd_ModelName, host.nextMessage()), 0);
+}
+
+void TestSimDevice::captureReachesTheFileWhileTheDeviceRuns()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("capture"));
+    auto device = std::make_shared<SimDevice>(quickSettings());
+    QString error;
+    QVERIFY2(device->setCaptureFile(path, &error), qPrintable(error));
+    SimHost host(device);
+    QVERIFY(host.connect());
+    constexpr int kRequests = 40;
+    for (int i = 0; i < kRequests; ++i) {
+        QVERIFY(host.params.send(eCmd_VersionNumber));
+        QVERIFY(!host.nextMessage().empty());
+    }
+    // A killed run keeps what was written: the lines must reach the file while the device
+    // still lives, in the order of the transfers.
+    QStringList lines;
+    QDeadlineTimer deadline(5000);
+    while (lines.size() < 2 * kRequests && !deadline.hasExpired()) {
+        QTest::qWait(20);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QCOMPARE(lines.size(), 2 * kRequests);
+    for (int i = 0; i < lines.size(); ++i)
+        QVERIFY2(lines[i].startsWith(QLatin1Char(i % 2 == 0 ? '>' : '<')), qPrintable(lines[i]));
+    QVERIFY(device->isOnBus());
 }
 
 void TestSimDevice::damagedRequestStorm()
