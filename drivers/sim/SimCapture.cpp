@@ -33,9 +33,9 @@ SimCapture::~SimCapture()
 bool SimCapture::open(const QString& path, QString* error, Clock::time_point epoch)
 {
     std::lock_guard<std::mutex> fileGuard(m_fileMutex);
-    std::lock_guard<std::mutex> guard(m_mutex);
-    m_pending.clear();
-    m_open = false;
+    m_open.store(false);
+    freeLines(m_pending.exchange(nullptr));
+    m_pendingBytes.store(0);
     if (m_file.isOpen())
         m_file.close();
     m_file.setFileName(path);
@@ -45,8 +45,8 @@ bool SimCapture::open(const QString& path, QString* error, Clock::time_point epo
                          .arg(path, m_file.errorString());
         return false;
     }
-    m_epoch = epoch;
-    m_open = true;
+    m_epoch.store(epoch.time_since_epoch().count());
+    m_open.store(true);
     if (!m_writer.joinable())
         startWriter();
     return true;
@@ -57,25 +57,41 @@ void SimCapture::close()
     stopWriter();
     writePending();
     std::lock_guard<std::mutex> fileGuard(m_fileMutex);
-    std::lock_guard<std::mutex> guard(m_mutex);
-    m_open = false;
-    m_pending.clear();
-    m_pendingBytes = 0;
+    m_open.store(false);
+    freeLines(m_pending.exchange(nullptr));
+    m_pendingBytes.store(0);
     if (m_file.isOpen())
         m_file.close();
 }
 
+bool SimCapture::isOpen() const
+{
+    return m_open.load();
+}
+
+void SimCapture::freeLines(Pending* lines)
+{
+    while (lines) {
+        Pending* next = lines->next;
+        delete lines;
+        lines = next;
+    }
+}
+
 void SimCapture::startWriter()
 {
-    m_stopWriter = false;
-    m_writerAwake = false;
+    {
+        std::lock_guard<std::mutex> guard(m_sleepMutex);
+        m_stopWriter = false;
+    }
+    m_writerAsleep.store(false);
     m_writer = std::thread([this] { writerLoop(); });
 }
 
 void SimCapture::stopWriter()
 {
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::lock_guard<std::mutex> guard(m_sleepMutex);
         m_stopWriter = true;
     }
     m_work.notify_all();
@@ -87,29 +103,29 @@ void SimCapture::writerLoop()
 {
     setIdlePolicy(true);
     bool idlePolicy = true;
-    std::unique_lock<std::mutex> lock(m_mutex);
-    while (!m_stopWriter) {
-        if (m_pending.empty()) {
-            m_writerAwake = false;
-            m_work.wait(lock, [this] { return m_stopWriter || !m_pending.empty(); });
-            continue;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m_sleepMutex);
+            if (m_stopWriter)
+                return;
+            if (m_pending.load() == nullptr) {
+                // A record after this point sees the flag and wakes the writer.
+                m_writerAsleep.store(true);
+                if (m_pending.load() == nullptr)
+                    m_work.wait(lock, [this] { return m_stopWriter || !m_writerAsleep.load(); });
+                m_writerAsleep.store(false);
+                continue;
+            }
         }
-        const bool backlog = m_pendingBytes > kBacklogBytes;
-        lock.unlock();
+        const bool backlog = m_pendingBytes.load() > kBacklogBytes;
         if (backlog == idlePolicy) {
             idlePolicy = !backlog;
             setIdlePolicy(idlePolicy);
         }
         writePending();
-        lock.lock();
+        std::unique_lock<std::mutex> lock(m_sleepMutex);
         m_work.wait_for(lock, kWriteInterval, [this] { return m_stopWriter; });
     }
-}
-
-bool SimCapture::isOpen() const
-{
-    std::lock_guard<std::mutex> guard(m_mutex);
-    return m_open;
 }
 
 QByteArray SimCapture::formatLine(char direction, const uchar* data, int length, std::int64_t micros)
@@ -136,54 +152,61 @@ QByteArray SimCapture::formatLine(char direction, const uchar* data, int length,
 
 void SimCapture::record(char direction, const uchar* data, int length, Clock::time_point finished)
 {
-    std::unique_lock<std::mutex> guard(m_mutex);
-    if (!m_open)
+    if (!m_open.load())
         return;
-    Pending p;
-    p.direction = direction;
-    p.micros = std::chrono::duration_cast<std::chrono::microseconds>(finished - m_epoch).count();
+    auto* line = new Pending;
+    line->direction = direction;
+    line->micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                       finished - Clock::time_point(Clock::duration(m_epoch.load())))
+                       .count();
     if (length > 0)
-        p.bytes.assign(data, data + length);
-    m_pendingBytes += length > 0 ? length : 0;
-    m_pending.push_back(std::move(p));
-    const bool wake = !m_writerAwake;
-    m_writerAwake = true;
-    guard.unlock();
-    if (wake)
+        line->bytes.assign(data, data + length);
+    m_pendingBytes.fetch_add(length > 0 ? length : 0);
+    line->next = m_pending.load(std::memory_order_relaxed);
+    while (!m_pending.compare_exchange_weak(line->next, line))
+        ;
+    if (m_writerAsleep.load() && m_writerAsleep.exchange(false)) {
+        std::lock_guard<std::mutex> guard(m_sleepMutex);
         m_work.notify_one();
+    }
 }
 
 bool SimCapture::hasPending() const
 {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    return !m_pending.empty();
+    return m_pending.load() != nullptr;
 }
 
 void SimCapture::writePending()
 {
     // One writer at a time, so lines reach the file in the order they were recorded.
     std::lock_guard<std::mutex> fileGuard(m_fileMutex);
-    std::vector<Pending> batch;
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        if (m_pending.empty() || !m_open)
-            return;
-        batch.swap(m_pending);
-        m_pendingBytes = 0;
+    if (!m_open.load())
+        return;
+    Pending* newestFirst = m_pending.exchange(nullptr);
+    if (!newestFirst)
+        return;
+    std::vector<Pending*> batch;
+    std::int64_t taken = 0;
+    for (Pending* p = newestFirst; p; p = p->next) {
+        batch.push_back(p);
+        taken += std::int64_t(p->bytes.size());
     }
+    std::reverse(batch.begin(), batch.end());
     // In pieces of about kChunk bytes, so a long backlog needs little memory and no single
     // write keeps the processor for long.
-    constexpr qsizetype kChunk = 64 * 1024;
+    constexpr qsizetype kChunk = 16 * 1024;
     QByteArray text;
     bool failed = false;
     for (size_t i = 0; i < batch.size() && !failed; ++i) {
-        const Pending& p = batch[i];
+        const Pending& p = *batch[i];
         text += formatLine(p.direction, p.bytes.data(), int(p.bytes.size()), p.micros);
         if (text.size() >= kChunk || i + 1 == batch.size()) {
             failed = m_file.write(text) != text.size();
             text.resize(0); // keeps the buffer for the next piece
         }
     }
+    m_pendingBytes.fetch_sub(taken);
+    freeLines(newestFirst);
     if (failed || !m_file.flush())
         qWarning("KX40T_SIM_CAPTURE: writing \"%s\" failed: %s", qPrintable(m_file.fileName()),
                  qPrintable(m_file.errorString()));

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -53,25 +54,29 @@ public:
     static QByteArray formatLine(char direction, const uchar* data, int length, std::int64_t micros);
 
 private:
+    // Lines wait in a list that recorders push onto without a lock: the writer runs on idle
+    // processor time, and a lock it was preempted in would hold the device up for as long.
     struct Pending {
         char direction = kHostToDevice;
         std::int64_t micros = 0;
         std::vector<uchar> bytes;
+        Pending* next = nullptr;
     };
 
     void startWriter();
     void stopWriter();
     void writerLoop();
+    static void freeLines(Pending* lines);
 
-    mutable std::mutex m_mutex; // guards the queue, the epoch and the writer's flags
-    std::vector<Pending> m_pending;
-    std::int64_t m_pendingBytes = 0;
+    std::atomic<Pending*> m_pending{nullptr};   // newest first
+    std::atomic<std::int64_t> m_pendingBytes{0};
+    std::atomic<bool> m_open{false};
+    std::atomic<Clock::rep> m_epoch{0};         // set before m_open
+    std::atomic<bool> m_writerAsleep{false};    // in its long sleep: the next record wakes it
+    std::mutex m_sleepMutex;                    // for the writer's sleeps only
     std::condition_variable m_work;
-    bool m_writerAwake = false;  // not in its long sleep: a record need not wake it
-    bool m_stopWriter = false;
+    bool m_stopWriter = false;                  // guarded by m_sleepMutex
     std::thread m_writer;
-    Clock::time_point m_epoch{};
-    bool m_open = false;
-    std::mutex m_fileMutex;     // taken before m_mutex, held while writing
+    std::mutex m_fileMutex;                     // one writer at a time, held while writing
     QFile m_file;
 };
