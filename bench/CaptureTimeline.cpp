@@ -136,6 +136,7 @@ UpdateFigures analyseUpdate(const std::vector<CaptureEvent>& events, LinkSpeed l
 
     std::int64_t waits = 0, flash = 0, transfer = 0, floor = 0;
     std::vector<std::int64_t> cycles;
+    std::vector<std::int64_t> answerToNext;
     for (size_t i = 0; i < events.size(); ++i) {
         const CaptureEvent& e = events[i];
         if (!e.toDevice)
@@ -166,6 +167,7 @@ UpdateFigures analyseUpdate(const std::vector<CaptureEvent>& events, LinkSpeed l
         std::int64_t busy[2] = {start, start};
         std::int64_t now = start; // the ideal host's clock
         std::int64_t previousRequest = -1;
+        std::int64_t previousAnswer = -1;
         int pendingRequestBytes = -1;
         size_t j = i + 1;
         for (; j < events.size(); ++j) {
@@ -176,7 +178,10 @@ UpdateFigures analyseUpdate(const std::vector<CaptureEvent>& events, LinkSpeed l
                 ++f.blocks;
                 if (previousRequest >= 0)
                     cycles.push_back(e.micros - previousRequest);
+                if (previousAnswer >= 0)
+                    answerToNext.push_back(e.micros - previousAnswer);
                 previousRequest = e.micros;
+                previousAnswer = -1;
                 pendingRequestBytes = e.bytes;
             } else if (pendingRequestBytes >= 0) {
                 // the request leaves at once, the device answers as soon as it has it
@@ -184,6 +189,7 @@ UpdateFigures analyseUpdate(const std::vector<CaptureEvent>& events, LinkSpeed l
                 busy[1] = crossed(link, busy[0], busy[1], e.bytes);
                 now = busy[1];
                 end = e.micros;
+                previousAnswer = e.micros;
                 pendingRequestBytes = -1;
             }
         }
@@ -200,5 +206,6 @@ UpdateFigures analyseUpdate(const std::vector<CaptureEvent>& events, LinkSpeed l
     f.ratio = floor > 0 ? double(transfer) / double(floor) : 0.0;
     f.cycleMedianUs = percentile(cycles, 0.5);
     f.cycleP99Us = percentile(cycles, 0.99);
+    f.answerToNextMedianUs = percentile(answerToNext, 0.5);
     return f;
 }

@@ -124,6 +124,7 @@ QJsonObject figuresJson(const UpdateFigures& f)
                        {"transferMs", f.transferMs},   {"flashMs", f.flashMs},
                        {"linkFloorMs", f.floorMs},     {"transferToFloor", f.ratio},
                        {"blockCycleMedianUs", f.cycleMedianUs}, {"blockCycleP99Us", f.cycleP99Us},
+                       {"answerToNextBlockMedianUs", f.answerToNextMedianUs},
                        {"blocks", f.blocks}};
 }
 
@@ -200,8 +201,8 @@ int main(int argc, char** argv)
     }
     QTemporaryDir dir;
     QJsonObject json;
-    std::printf("%-8s %9s %9s %9s %9s %9s %7s %9s %9s %6s %10s\n", "link", "total ms", "waits ms", "flash ms",
-                "xfer ms", "floor ms", "ratio", "cycle µs", "p99 µs", "blocks", "cli KiB");
+    std::printf("%-8s %9s %9s %9s %9s %9s %7s %9s %9s %9s %6s %10s\n", "link", "total ms", "waits ms", "flash ms",
+                "xfer ms", "floor ms", "ratio", "cycle µs", "p99 µs", "host µs", "blocks", "cli KiB");
 
     // The command line on each link.
     QJsonObject links;
@@ -224,8 +225,9 @@ int main(int argc, char** argv)
         const LinkSpeed speed = QByteArray(link) == "full" ? LinkSpeed::Full
                                 : QByteArray(link) == "high" ? LinkSpeed::High : LinkSpeed::Instant;
         const UpdateFigures f = analyseUpdate(events, speed);
-        std::printf("%-8s %9.1f %9.1f %9.1f %9.1f %9.1f %7.3f %9.0f %9.0f %6d %10ld\n", link, f.totalMs, f.waitsMs,
-                    f.flashMs, f.transferMs, f.floorMs, f.ratio, f.cycleMedianUs, f.cycleP99Us, f.blocks, peak);
+        std::printf("%-8s %9.1f %9.1f %9.1f %9.1f %9.1f %7.3f %9.0f %9.0f %9.0f %6d %10ld\n", link, f.totalMs,
+                    f.waitsMs, f.flashMs, f.transferMs, f.floorMs, f.ratio, f.cycleMedianUs, f.cycleP99Us,
+                    f.answerToNextMedianUs, f.blocks, peak);
         QJsonObject figures = figuresJson(f);
         figures.insert("cliPeakKiB", qint64(peak));
         links.insert(QLatin1String(link), figures);
