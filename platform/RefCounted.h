@@ -1,7 +1,8 @@
 #pragma once
 // AddRef and Release for a component class, written once: derive from RefCounted<Interface>
 // instead of Interface. The count starts at 1 (the creator's reference), changes atomically,
-// never goes below 0, and the Release that takes it to 0 destroys the object.
+// never goes below 0, and the Release that takes it to 0 destroys the object. A component with
+// one interface besides IUnknown answers QueryInterface with queryOwnInterface.
 
 #include "platform/Com.h"
 
@@ -32,6 +33,20 @@ public:
 protected:
     RefCounted() = default;
     ~RefCounted() override = default;
+
+    // IUnknown and own give this object with a reference added; anything else null.
+    HRESULT queryOwnInterface(REFIID iid, REFIID own, void** object)
+    {
+        if (!object)
+            return E_POINTER;
+        if (iid == IID_IUnknown || iid == own) {
+            AddRef();
+            *object = static_cast<Interface*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
 
 private:
     std::atomic<std::int32_t> m_count{1};

@@ -13,15 +13,7 @@ UsbBulkPortObserver::~UsbBulkPortObserver()
 
 kxcom::HRESULT UsbBulkPortObserver::QueryInterface(kxcom::REFIID iid, void** object)
 {
-    if (!object)
-        return kxcom::E_POINTER;
-    if (iid == kxcom::IID_IUnknown || iid == kxusb::IID_IUsbBulkPortObserver) {
-        AddRef();
-        *object = static_cast<kxusb::IUsbBulkPortObserver*>(this);
-        return kxcom::S_OK;
-    }
-    *object = nullptr;
-    return kxcom::E_NOINTERFACE;
+    return queryOwnInterface(iid, kxusb::IID_IUsbBulkPortObserver, object);
 }
 
 kxcom::HRESULT UsbBulkPortObserver::onPortEvent(std::uint32_t, std::uint32_t code, void* param, void*)

@@ -23,15 +23,7 @@ class SimObject : public kxcom::RefCounted<Interface> {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
-        if (!object)
-            return kxcom::E_POINTER;
-        if (iid == kxcom::IID_IUnknown || iid == interfaceId()) {
-            this->AddRef();
-            *object = static_cast<Interface*>(this);
-            return kxcom::S_OK;
-        }
-        *object = nullptr;
-        return kxcom::E_NOINTERFACE;
+        return this->queryOwnInterface(iid, interfaceId(), object);
     }
 
 protected:

@@ -14,15 +14,7 @@ LibusbBulkPort::~LibusbBulkPort()
 
 kxcom::HRESULT LibusbBulkPort::QueryInterface(kxcom::REFIID iid, void** object)
 {
-    if (!object)
-        return kxcom::E_POINTER;
-    if (iid == kxcom::IID_IUnknown || iid == kxusb::IID_IUsbBulkPort) {
-        AddRef();
-        *object = static_cast<kxusb::IUsbBulkPort*>(this);
-        return kxcom::S_OK;
-    }
-    *object = nullptr;
-    return kxcom::E_NOINTERFACE;
+    return queryOwnInterface(iid, kxusb::IID_IUsbBulkPort, object);
 }
 
 kxcom::HRESULT LibusbBulkPort::setObserver(std::uint32_t code, kxusb::IUsbBulkPortObserver* observer)

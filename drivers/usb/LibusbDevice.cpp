@@ -16,15 +16,7 @@ LibusbDevice::LibusbDevice(std::shared_ptr<OpenDevice> device, const UsbQuirks& 
 
 kxcom::HRESULT LibusbDevice::QueryInterface(kxcom::REFIID iid, void** object)
 {
-    if (!object)
-        return kxcom::E_POINTER;
-    if (iid == kxcom::IID_IUnknown || iid == kxusb::IID_IUsbDevice) {
-        AddRef();
-        *object = static_cast<kxusb::IUsbDevice*>(this);
-        return kxcom::S_OK;
-    }
-    *object = nullptr;
-    return kxcom::E_NOINTERFACE;
+    return queryOwnInterface(iid, kxusb::IID_IUsbDevice, object);
 }
 
 kxcom::HRESULT LibusbDevice::loadPortsLocked()

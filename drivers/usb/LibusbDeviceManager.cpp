@@ -112,15 +112,7 @@ void LibusbDeviceManager::forgetDevicesLocked()
 
 kxcom::HRESULT LibusbDeviceManager::QueryInterface(kxcom::REFIID iid, void** object)
 {
-    if (!object)
-        return kxcom::E_POINTER;
-    if (iid == kxcom::IID_IUnknown || iid == kxusb::IID_IUsbDeviceManager) {
-        AddRef();
-        *object = static_cast<kxusb::IUsbDeviceManager*>(this);
-        return kxcom::S_OK;
-    }
-    *object = nullptr;
-    return kxcom::E_NOINTERFACE;
+    return queryOwnInterface(iid, kxusb::IID_IUsbDeviceManager, object);
 }
 
 kxcom::HRESULT LibusbDeviceManager::enumDevices(kxusb::UsbDeviceList* list)

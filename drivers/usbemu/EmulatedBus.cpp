@@ -98,15 +98,7 @@ public:
 
     kxcom::HRESULT QueryInterface(kxcom::REFIID iid, void** object) override
     {
-        if (!object)
-            return kxcom::E_POINTER;
-        if (iid == kxcom::IID_IUnknown || iid == kxusb::IID_IUsbBulkPortObserver) {
-            AddRef();
-            *object = static_cast<kxusb::IUsbBulkPortObserver*>(this);
-            return kxcom::S_OK;
-        }
-        *object = nullptr;
-        return kxcom::E_NOINTERFACE;
+        return queryOwnInterface(iid, kxusb::IID_IUsbBulkPortObserver, object);
     }
     kxcom::HRESULT onPortEvent(std::uint32_t, std::uint32_t code, void* param, void* extra) override
     {

@@ -13,11 +13,17 @@ namespace {
 class ICounted : public kxcom::IUnknown {
 };
 
+const kxcom::IID IID_ICounted = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
+const kxcom::IID IID_IOther = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x56}};
+
 class Counted final : public kxcom::RefCounted<ICounted> {
 public:
     explicit Counted(int* destroyed) : m_destroyed(destroyed) {}
     ~Counted() override { ++*m_destroyed; }
-    kxcom::HRESULT QueryInterface(kxcom::REFIID, void**) override { return kxcom::E_NOINTERFACE; }
+    kxcom::HRESULT QueryInterface(kxcom::REFIID iid, void** object) override
+    {
+        return queryOwnInterface(iid, IID_ICounted, object);
+    }
 
 private:
     int* m_destroyed;
@@ -31,6 +37,7 @@ private slots:
     void countsAndDestroysOnce_data();
     void countsAndDestroysOnce();
     void manyThreadsReleaseOnce();
+    void queryOwnInterface();
 };
 
 void TestRefCounted::countsAndDestroysOnce_data()
@@ -80,6 +87,27 @@ void TestRefCounted::manyThreadsReleaseOnce()
     for (std::thread& t : threads)
         t.join();
     QCOMPARE(destroyed, 0); // the creator's reference is still held
+    QCOMPARE(int(object->Release()), 0);
+    QCOMPARE(destroyed, 1);
+}
+
+void TestRefCounted::queryOwnInterface()
+{
+    int destroyed = 0;
+    auto* object = new Counted(&destroyed);
+    void* out = reinterpret_cast<void*>(1);
+    QCOMPARE(object->QueryInterface(IID_IOther, &out), kxcom::E_NOINTERFACE);
+    QCOMPARE(out, nullptr);
+    QCOMPARE(object->QueryInterface(IID_ICounted, nullptr), kxcom::E_POINTER);
+    for (const kxcom::IID* iid : {&kxcom::IID_IUnknown, &IID_ICounted}) {
+        out = nullptr;
+        QCOMPARE(object->QueryInterface(*iid, &out), kxcom::S_OK);
+        QCOMPARE(out, static_cast<void*>(static_cast<ICounted*>(object)));
+    }
+    // Each success added a reference: two more Releases before the creator's.
+    QCOMPARE(int(object->Release()), 2);
+    QCOMPARE(int(object->Release()), 1);
+    QCOMPARE(destroyed, 0);
     QCOMPARE(int(object->Release()), 0);
     QCOMPARE(destroyed, 1);
 }
