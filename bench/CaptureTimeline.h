@@ -27,8 +27,8 @@ struct UpdateFigures {
     double ratio = 0;        // transferMs / floorMs (0 on an instant link)
     double cycleMedianUs = 0; // one data block request to the next within a sector
     double cycleP99Us = 0;
-    // The host's share of a cycle: a block's answer on the link to the next block on the link.
-    // The rest of the cycle is the device's (and the link's) share.
+    // A block's answer to the next block, as the capture times them: on the instant link the
+    // host's share of a cycle; on a real link it also holds the next block's time on the link.
     double answerToNextMedianUs = 0;
     int blocks = 0;
 };
