@@ -3,6 +3,7 @@
 #include "texts/UserTexts.h"
 #include "engine/CommandManager.h"
 #include "messages/CommandIds.h"
+#include "messages/Trace.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -140,22 +141,22 @@ void UpdaterDlg::slotCommandDone(bool error, int reqId, int* result)
             return;
         }
         if (!error) {
-            qDebug("<--- notify -- eCmd_PortSearch");
+            KX40T_TRACE("<--- notify -- eCmd_PortSearch");
             return;
         }
-        qDebug("         --- NG");
+        KX40T_TRACE("         --- NG");
         showWarning(commandManager->isDriverAvailable() ? 0 : 1);
         updating = false;
         close();
         return;
     case eCmd_VersionNumber:
         if (error) {
-            qDebug("         --- NG");
+            KX40T_TRACE("         --- NG");
             resetVersionLabels(true);
             onUpdateError(reqId, result);
             return;
         }
-        qDebug("<--- notify -- eCmd_VersionNumber");
+        KX40T_TRACE("<--- notify -- eCmd_VersionNumber");
         onVersionRead();
         return;
     case eCmd_ChecksumNotify:
@@ -163,7 +164,7 @@ void UpdaterDlg::slotCommandDone(bool error, int reqId, int* result)
             onUpdateError(eCmd_ChecksumNotify, result);
             return;
         }
-        qDebug("<--- notify -- eCmd_ChecksumNotify");
+        KX40T_TRACE("<--- notify -- eCmd_ChecksumNotify");
         form.label_status->setText(message(5));
         stopBlink();
         updateVersionLabels(commandManager->currentArea());
