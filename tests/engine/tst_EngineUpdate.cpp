@@ -139,17 +139,22 @@ private slots:
         QVERIFY2(flashMatchesImage(*h.engine, h.device->state(), &why), qPrintable(why));
 
         // The trace of the first data block, in the order given. Received-byte lines come from
-        // the receive thread: after the request went out (a fast device may answer before the
-        // time-out is armed) and before the reply is taken.
+        // the receive thread: the first block's answer after its request went out (a fast
+        // device may answer before the time-out is armed) and before the reply is taken. The
+        // second block leaves as soon as the first is answered, so its answer may be traced
+        // anywhere after that.
         const QStringList lines = h.traces.lines();
         const int first = static_cast<int>(lines.indexOf("\n*** process -- eProcess_UpdateDataTransmit sect=0 block=0"));
         QVERIFY(first >= 0);
         QStringList block;
+        int answers = 0;
         for (int i = first; i < lines.size() && block.size() < 6; ++i) {
             if (!lines[i].startsWith(QLatin1String("  RX: ")))
                 block.append(lines[i]);
+            else if (answers++ == 0)
+                QVERIFY2(block.size() >= 2 && block.size() <= 3, "the answer traced outside the wait for it");
             else
-                QVERIFY2(block.size() >= 2 && block.size() <= 3, "received bytes traced outside the wait for the reply");
+                QVERIFY2(block.size() >= 4, "the next block's answer traced before that block was sent");
         }
         QCOMPARE(block, (QStringList{
                             "\n*** process -- eProcess_UpdateDataTransmit sect=0 block=0",
