@@ -373,8 +373,9 @@ void SimDevice::run()
             m_wake.wait_until(lock, due);
             continue;
         }
-        // Everything due by now is handled before calling out, so that a request's completion
-        // and the reply the device made to it at once leave in one go, in their order.
+        // Events due by now are handled in one go until one has something to tell the host:
+        // that is said at once (a completion before the device works on the request it
+        // carried, so the host's bookkeeping runs beside that work), the rest follows.
         std::vector<Callout> callouts;
         bool saveState = false;
         do {
@@ -382,7 +383,7 @@ void SimDevice::run()
             if (m_openMerge && *m_openMerge == node.key())
                 m_openMerge.reset();
             process(node.key().first, node.mapped(), &callouts, &saveState);
-        } while (!m_events.empty() && m_events.begin()->first.first <= Clock::now());
+        } while (callouts.empty() && !m_events.empty() && m_events.begin()->first.first <= Clock::now());
         if (callouts.empty() && !saveState)
             continue;
 
