@@ -171,11 +171,6 @@ void SimCapture::record(char direction, const uchar* data, int length, Clock::ti
     }
 }
 
-bool SimCapture::hasPending() const
-{
-    return m_pending.load() != nullptr;
-}
-
 void SimCapture::writePending()
 {
     // One writer at a time, so lines reach the file in the order they were recorded.

@@ -45,10 +45,6 @@ public:
 
     // Queues one line for a transfer that finished at finished; called from any thread.
     void record(char direction, const uchar* data, int length, Clock::time_point finished);
-    bool hasPending() const;
-    // Formats and appends every queued line, in order; called from any thread (the writer
-    // thread does it by itself).
-    void writePending();
 
     // The line for one transfer, newline included; micros is the time since the epoch.
     static QByteArray formatLine(char direction, const uchar* data, int length, std::int64_t micros);
@@ -66,6 +62,8 @@ private:
     void startWriter();
     void stopWriter();
     void writerLoop();
+    // Formats and appends every queued line, in order (the writer thread, and close()).
+    void writePending();
     static void freeLines(Pending* lines);
 
     std::atomic<Pending*> m_pending{nullptr};   // newest first
