@@ -53,6 +53,20 @@ std::shared_ptr<T> adopt(T* object)
     });
 }
 
+// Copies the ioctl's argument, a T in the calling process, into *out; false when it cannot be
+// read (the caller answers EFAULT).
+template <class T>
+bool readArgument(UMockdevIoctlClient* client, T* out)
+{
+    UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
+    UMockdevIoctlData* d = umockdev_ioctl_data_resolve(arg, 0, sizeof(T), nullptr);
+    if (!d)
+        return false;
+    std::memcpy(out, d->data, sizeof(T));
+    g_object_unref(d);
+    return true;
+}
+
 } // namespace
 
 struct EmulatedBus::Urb {
@@ -481,15 +495,11 @@ bool EmulatedBus::handleIoctl(UMockdevIoctlClient* client)
         return true;
     case USBDEVFS_CLAIMINTERFACE:
     case USBDEVFS_RELEASEINTERFACE: {
-        UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
-        UMockdevIoctlData* number = umockdev_ioctl_data_resolve(arg, 0, sizeof(unsigned), nullptr);
-        if (!number) {
+        unsigned interfaceNumber = 0;
+        if (!readArgument(client, &interfaceNumber)) {
             umockdev_ioctl_client_complete(client, -1, EFAULT);
             return true;
         }
-        unsigned interfaceNumber = 0;
-        std::memcpy(&interfaceNumber, number->data, sizeof interfaceNumber);
-        g_object_unref(number);
         int err = 0;
         if (request == USBDEVFS_CLAIMINTERFACE) {
             err = claim(*inc, client, interfaceNumber, false);
@@ -507,15 +517,11 @@ bool EmulatedBus::handleIoctl(UMockdevIoctlClient* client)
         return true;
     }
     case USBDEVFS_DISCONNECT_CLAIM: {
-        UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
-        UMockdevIoctlData* d = umockdev_ioctl_data_resolve(arg, 0, sizeof(usbdevfs_disconnect_claim), nullptr);
-        if (!d) {
+        usbdevfs_disconnect_claim dc;
+        if (!readArgument(client, &dc)) {
             umockdev_ioctl_client_complete(client, -1, EFAULT);
             return true;
         }
-        usbdevfs_disconnect_claim dc;
-        std::memcpy(&dc, d->data, sizeof dc);
-        g_object_unref(d);
         dc.driver[USBDEVFS_MAXDRIVERNAME] = '\0';
         int err = 0;
         {
@@ -608,13 +614,9 @@ int EmulatedBus::claim(Incarnation& inc, UMockdevIoctlClient* client, unsigned i
 
 int EmulatedBus::usbfsIoctl(Incarnation& inc, UMockdevIoctlClient* client)
 {
-    UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
-    UMockdevIoctlData* d = umockdev_ioctl_data_resolve(arg, 0, sizeof(usbdevfs_ioctl), nullptr);
-    if (!d)
-        return EFAULT;
     usbdevfs_ioctl command;
-    std::memcpy(&command, d->data, sizeof command);
-    g_object_unref(d);
+    if (!readArgument(client, &command))
+        return EFAULT;
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!inc.alive)
         return ENODEV;
