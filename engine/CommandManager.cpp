@@ -18,6 +18,7 @@
 #include <QTimerEvent>
 
 #include <cmath>
+#include <thread>
 
 namespace {
 // Time-outs and polling intervals are multiplied by this; only tests change it.
@@ -124,6 +125,9 @@ void CommandManager::onReply(int cmdId, const uchar* data, int length)
                              : new NotifyEvent(cmdId, status);
     { std::lock_guard<std::mutex> publish(m_replyHandoff); }
     QCoreApplication::postEvent(this, event);
+    // The GUI thread is waiting for this reply; where it shares this thread's processor it
+    // would otherwise run only once this thread sleeps.
+    std::this_thread::yield();
 }
 
 void CommandManager::customEvent(QEvent* event)

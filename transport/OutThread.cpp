@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <thread>
 
 OutThread::OutThread(kxusb::IUsbBulkPort* port)
     : IntervalThread(kIntervalMs, "Out")
@@ -32,29 +33,42 @@ OutThread::~OutThread()
 
 bool OutThread::send(const std::vector<uchar>& message)
 {
-    ScopedLock guard(&m_queueLock);
     if (message.empty())
         return true; // nothing to move
-    if (message.size() > static_cast<std::size_t>(INT_MAX - m_pendingBytes))
-        return false; // the byte count would overflow
-    try {
-        m_queue.push_back(message);
-    } catch (const std::bad_alloc&) {
-        return false;
+    bool drainNow = false;
+    {
+        ScopedLock guard(&m_queueLock);
+        if (message.size() > static_cast<std::size_t>(INT_MAX - m_pendingBytes))
+            return false; // the byte count would overflow
+        try {
+            m_queue.push_back(message);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        m_pendingBytes += static_cast<int>(message.size());
+        drainNow = !m_inFlight;
     }
-    m_pendingBytes += static_cast<int>(message.size());
-    if (!m_inFlight)
+    // Woken once the lock is free: the woken thread would otherwise run only to wait for it.
+    // Then it gets the processor, so the message leaves before the caller goes on (reporting
+    // progress, building the next block); with a processor of its own this returns at once.
+    if (drainNow) {
         wake();
+        std::this_thread::yield();
+    }
     return true;
 }
 
 void OutThread::transferCompleted()
 {
-    ScopedLock guard(&m_queueLock);
-    m_inFlight = false;
-    // Only messages that waited for this completion need a drain; an empty one would only
-    // take the processor from the reply that is on its way.
-    if (m_pendingBytes > 0)
+    bool drainNow = false;
+    {
+        ScopedLock guard(&m_queueLock);
+        m_inFlight = false;
+        // Only messages that waited for this completion need a drain; an empty one would only
+        // take the processor from the reply that is on its way.
+        drainNow = m_pendingBytes > 0;
+    }
+    if (drainNow)
         wake();
 }
 
@@ -106,21 +120,27 @@ void OutThread::execute()
             }
         }
 
-        const kxcom::HRESULT hr = m_port->send(kxusb::kSendModeBulk, static_cast<std::uint32_t>(size), buffer, buffer);
-        if (kxcom::FAILED(hr) && hr != kxcom::E_PENDING) {
-            // Refused (also when the device has gone): the engine's reply time-out notices.
-            kxcom::CoTaskMemFree(buffer);
-            m_queue.clear();
-            m_pendingBytes = 0;
-            return;
-        }
-        // The buffer is the driver's now; the completion gives it back.
+        // The entries leave the queue before the lock is let go for the port's call: a
+        // completion, on another thread, needs the lock and may come before send returns.
         m_pendingBytes -= size;
-        m_inFlight = true;
         m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(wholeEntries));
         if (cutBytes > 0) {
             std::vector<uchar>& front = m_queue.front();
             front.erase(front.begin(), front.begin() + static_cast<std::ptrdiff_t>(cutBytes));
         }
+        m_inFlight = true;
+        m_queueLock.leave();
+        const kxcom::HRESULT hr = m_port->send(kxusb::kSendModeBulk, static_cast<std::uint32_t>(size), buffer, buffer);
+        m_queueLock.enter();
+        if (kxcom::FAILED(hr) && hr != kxcom::E_PENDING) {
+            // Refused (also when the device has gone): the engine's reply time-out notices.
+            // Nothing is outstanding, and what waits behind it would be refused as well.
+            kxcom::CoTaskMemFree(buffer);
+            m_queue.clear();
+            m_pendingBytes = 0;
+            m_inFlight = false;
+            return;
+        }
+        // The buffer is the driver's now; the completion gives it back.
     }
 }

@@ -55,6 +55,7 @@ kxcom::HRESULT FakeBulkPort::send(std::uint32_t mode, std::uint32_t length, void
 {
     kxcom::HRESULT result = kxcom::S_OK;
     bool loopback = false;
+    std::function<void()> beforeReturn;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         if (!m_script.empty()) {
@@ -69,6 +70,7 @@ kxcom::HRESULT FakeBulkPort::send(std::uint32_t mode, std::uint32_t length, void
         if (m_completion != Completion::InSend)
             m_outstanding.emplace_back(context, length);
         loopback = m_loopback;
+        beforeReturn = m_beforeReturn;
     }
     if (loopback)
         deliver(std::vector<uchar>(static_cast<const uchar*>(data), static_cast<const uchar*>(data) + length));
@@ -87,7 +89,15 @@ kxcom::HRESULT FakeBulkPort::send(std::uint32_t mode, std::uint32_t length, void
         });
     else if (m_completion == Completion::InSend)
         completeOne(context, length);
+    if (beforeReturn)
+        beforeReturn();
     return result;
+}
+
+void FakeBulkPort::setBeforeReturn(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_beforeReturn = std::move(hook);
 }
 
 void FakeBulkPort::completeOne(void* context, std::uint32_t length)

@@ -51,6 +51,9 @@ public:
     void deliver(std::vector<uchar> block);
     // Runs on the driver thread after everything posted before it.
     void post(std::function<void()> job);
+    // Runs at the end of every accepted send, on the caller's thread, before send returns:
+    // a driver that is slow to return.
+    void setBeforeReturn(std::function<void()> hook);
 
     std::vector<Transfer> transfers();
     int transferCount();
@@ -73,6 +76,7 @@ private:
     std::vector<std::pair<std::uint32_t, kxusb::IUsbBulkPortObserver*>> m_observerCalls;
     int m_completions = 0;
     bool m_loopback = false;
+    std::function<void()> m_beforeReturn;
     std::deque<std::function<void()>> m_jobs;
     bool m_busy = false;
     bool m_quit = false;

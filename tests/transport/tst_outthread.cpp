@@ -10,7 +10,10 @@
 
 #include <QtTest>
 
+#include <atomic>
+#include <future>
 #include <numeric>
+#include <thread>
 
 Q_DECLARE_METATYPE(std::vector<int>)
 
@@ -70,6 +73,7 @@ private slots:
     void messageQueuedWhileTransferOutstanding();
     void completionFromInsideSend();
     void completionsOnDriverThread();
+    void slowPortCallHoldsNoSender();
     void destructionWithdrawsObserver();
     void noPort();
     void completionObserverInterface();
@@ -215,6 +219,47 @@ void TestOutThread::completionsOnDriverThread()
     QVERIFY(concatenated(transferBytes(port)) == concatenated(sent));
     QTRY_COMPARE_WITH_TIMEOUT(port.completionsReported(), port.transferCount(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!out.isTransferOutstanding(), 10000);
+}
+
+void TestOutThread::slowPortCallHoldsNoSender()
+{
+    // While the driver is still inside send, its completion has come on the driver thread and
+    // the engine queues the next message: neither may wait for send to return.
+    FakeBulkPort port(FakeBulkPort::Completion::OnThread);
+    OutThread out(&port);
+    const std::vector<uchar> first(8, 0x11);
+    const std::vector<uchar> second(9, 0x22);
+    std::atomic<int> sends{0};
+    std::atomic<bool> completionSeen{false};
+    std::promise<bool> queued;
+    std::future<bool> queuedResult = queued.get_future();
+    bool queuedMeanwhile = false;
+    struct Joined {
+        std::thread thread;
+        ~Joined()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+    } other; // the engine's stand-in; joined before the OutThread goes
+    port.setBeforeReturn([&] {
+        if (sends++ != 0)
+            return;
+        other.thread = std::thread([&] {
+            const QDeadlineTimer deadline(5000);
+            while (out.isTransferOutstanding() && !deadline.hasExpired())
+                QThread::msleep(1);
+            completionSeen = !out.isTransferOutstanding();
+            queued.set_value(out.send(second));
+        });
+        queuedMeanwhile = queuedResult.wait_for(std::chrono::seconds(5)) == std::future_status::ready && queuedResult.get();
+    });
+    QVERIFY(out.send(first));
+    QTRY_COMPARE_WITH_TIMEOUT(port.transferCount(), 2, 20000);
+    QVERIFY(completionSeen);
+    QVERIFY(queuedMeanwhile);
+    QVERIFY(port.transfers()[0].bytes == first);
+    QVERIFY(port.transfers()[1].bytes == second);
 }
 
 void TestOutThread::destructionWithdrawsObserver()
