@@ -122,25 +122,29 @@ void OutThread::execute()
 
         // The entries leave the queue before the lock is let go for the port's call: a
         // completion, on another thread, needs the lock and may come before send returns.
-        m_pendingBytes -= size;
+        // Their bytes count as pending until the port has taken them.
         m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(wholeEntries));
         if (cutBytes > 0) {
             std::vector<uchar>& front = m_queue.front();
             front.erase(front.begin(), front.begin() + static_cast<std::ptrdiff_t>(cutBytes));
         }
+        const bool wasInFlight = m_inFlight;
         m_inFlight = true;
         m_queueLock.leave();
         const kxcom::HRESULT hr = m_port->send(kxusb::kSendModeBulk, static_cast<std::uint32_t>(size), buffer, buffer);
         m_queueLock.enter();
         if (kxcom::FAILED(hr) && hr != kxcom::E_PENDING) {
             // Refused (also when the device has gone): the engine's reply time-out notices.
-            // Nothing is outstanding, and what waits behind it would be refused as well.
+            // This transfer is not outstanding; an earlier one still is unless its completion
+            // came meanwhile.
             kxcom::CoTaskMemFree(buffer);
             m_queue.clear();
             m_pendingBytes = 0;
-            m_inFlight = false;
+            if (m_inFlight)
+                m_inFlight = wasInFlight;
             return;
         }
         // The buffer is the driver's now; the completion gives it back.
+        m_pendingBytes -= size;
     }
 }

@@ -49,7 +49,7 @@ private:
     kxusb::IUsbBulkPort* const m_port;
     SendObserverThread* m_completionObserver = nullptr; // owned; null without a port
     CriticalSection m_queueLock; // guards the three fields below
-    int m_pendingBytes = 0;       // sum of the entry sizes
+    int m_pendingBytes = 0;       // sum of the entry sizes, and of the transfer the port is taking
     bool m_inFlight = false;
     std::deque<std::vector<uchar>> m_queue; // a partly sent entry holds only its unsent tail
 };

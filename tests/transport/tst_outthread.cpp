@@ -70,6 +70,7 @@ private slots:
     void queuedMessagesLeaveInTransfers();
     void transferResult_data();
     void transferResult();
+    void refusedTransferAfterAnAcceptedOne();
     void messageQueuedWhileTransferOutstanding();
     void completionFromInsideSend();
     void completionsOnDriverThread();
@@ -163,6 +164,23 @@ void TestOutThread::transferResult()
     QTRY_COMPARE_WITH_TIMEOUT(port.transferCount(), 2, 10000);
     QVERIFY(port.transfers()[1].bytes == later);
     QCOMPARE(out.pendingBytes(), 0);
+}
+
+void TestOutThread::refusedTransferAfterAnAcceptedOne()
+{
+    // The first transfer of the run is still with the driver: later messages wait for its
+    // completion rather than leaving at once.
+    FakeBulkPort port(FakeBulkPort::Completion::Manual);
+    port.scriptResults({kxcom::S_OK, kxcom::E_FAIL});
+    OutThread out(&port);
+    queueTogether(out, makeMessages({70000}));
+    QTRY_COMPARE_WITH_TIMEOUT(port.transferCount(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(out.pendingBytes(), 0, 10000);
+    QVERIFY(out.isTransferOutstanding());
+    QCOMPARE(port.outstandingCount(), 1);
+
+    port.completeAll();
+    QTRY_VERIFY_WITH_TIMEOUT(!out.isTransferOutstanding(), 10000);
 }
 
 void TestOutThread::messageQueuedWhileTransferOutstanding()
