@@ -126,7 +126,9 @@ void CommandManager::onReply(int cmdId, const uchar* data, int length)
     { std::lock_guard<std::mutex> publish(m_replyHandoff); }
     QCoreApplication::postEvent(this, event);
     // The GUI thread is waiting for this reply; where it shares this thread's processor it
-    // would otherwise run only once this thread sleeps.
+    // would otherwise run only once this thread sleeps. (A yield on the GUI thread after its
+    // send was tried too: it let the capture's idle-priority writer in, costing up to half a
+    // millisecond at p99.)
     std::this_thread::yield();
 }
 

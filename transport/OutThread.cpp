@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstring>
 #include <new>
-#include <thread>
 
 OutThread::OutThread(kxusb::IUsbBulkPort* port)
     : IntervalThread(kIntervalMs, "Out")
@@ -49,12 +48,8 @@ bool OutThread::send(const std::vector<uchar>& message)
         drainNow = !m_inFlight;
     }
     // Woken once the lock is free: the woken thread would otherwise run only to wait for it.
-    // Then it gets the processor, so the message leaves before the caller goes on (reporting
-    // progress, building the next block); with a processor of its own this returns at once.
-    if (drainNow) {
+    if (drainNow)
         wake();
-        std::this_thread::yield();
-    }
     return true;
 }
 
