@@ -11,13 +11,7 @@
 
 kxcom::HRESULT RecordingObserver::QueryInterface(const kxcom::IID& iid, void** object)
 {
-    if (iid == kxcom::IID_IUnknown || iid == kxusb::IID_IUsbBulkPortObserver) {
-        AddRef();
-        *object = this;
-        return kxcom::S_OK;
-    }
-    *object = nullptr;
-    return kxcom::E_NOINTERFACE;
+    return queryOwnInterface(iid, kxusb::IID_IUsbBulkPortObserver, object);
 }
 
 kxcom::HRESULT RecordingObserver::onPortEvent(std::uint32_t, std::uint32_t code, void* param, void* extra)
