@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -29,18 +30,43 @@ bool allSevenBit(const uchar* data, int length)
     return firstHighByte(data, length) < 0;
 }
 
-// Unpacks whole groups; the caller has checked sizes and 7-bit bytes.
+// For each collector byte, its seven top bits placed on the group's seven data bytes as they lie
+// in a word read from memory (the collector's bit 6 belongs to the first byte).
+const std::array<std::uint64_t, 128>& topBitsByCollector()
+{
+    static const std::array<std::uint64_t, 128> table = [] {
+        std::array<std::uint64_t, 128> t{};
+        for (int collector = 0; collector < 128; ++collector) {
+            uchar bytes[8] = {};
+            for (int j = 0; j < kGroupData; ++j)
+                bytes[j] = ((collector >> (6 - j)) & 1) ? 0x80 : 0x00;
+            std::memcpy(&t[static_cast<size_t>(collector)], bytes, sizeof bytes);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Unpacks whole groups; the caller has checked sizes and 7-bit bytes. A word per group: the
+// collector is masked off and the top bits are put on, so a data block costs a few hundred
+// steps instead of thousands.
 std::vector<uchar> unpackGroups(const uchar* packed, int groups)
 {
-    std::vector<uchar> data(static_cast<size_t>(groups) * kGroupData);
-    for (int g = 0; g < groups; ++g) {
-        const uchar* in = packed + g * kGroupPacked;
-        const uchar collector = in[kGroupData];
-        for (int j = 0; j < kGroupData; ++j) {
-            const uchar top = ((collector >> (6 - j)) & 1) ? 0x80 : 0x00;
-            data[static_cast<size_t>(g * kGroupData + j)] = in[j] | top;
-        }
+    const auto& topBits = topBitsByCollector();
+    std::uint64_t dataBytes = 0;
+    {
+        uchar mask[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+        std::memcpy(&dataBytes, mask, sizeof mask);
     }
+    const size_t length = static_cast<size_t>(groups) * kGroupData;
+    // One spare byte: every group is stored as a whole word, its eighth byte overwritten next.
+    std::vector<uchar> data(length + 1);
+    uchar* out = data.data();
+    for (int g = 0; g < groups; ++g, packed += kGroupPacked, out += kGroupData) {
+        const std::uint64_t group = (word(packed) & dataBytes) | topBits[packed[kGroupData] & 0x7F];
+        std::memcpy(out, &group, sizeof group);
+    }
+    data.resize(length);
     return data;
 }
 

@@ -326,6 +326,7 @@ quint8 SimDeviceModel::handleAreaSetting(const ParsedRequest& req)
     m_reception.sectorNumber = req.sectorNumber;
     m_reception.size = req.size;
     m_reception.checksum = req.checksum;
+    m_reception.data.reserve(qsizetype(req.size)); // the blocks then append without moving it
     return kStatusOk;
 }
 
