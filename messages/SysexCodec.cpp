@@ -3,6 +3,7 @@
 #include "messages/Trace.h"
 
 #include <QByteArray>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <array>
@@ -111,7 +112,22 @@ bool pack7(const uchar* data, int length, std::vector<uchar>* out)
     std::vector<uchar> packed(static_cast<size_t>(packedSize(length)), 0);
     // A group at a time: every data block of an update passes through here.
     uchar* group = packed.data();
-    for (int i = 0; i < length; i += kGroupData, group += kGroupPacked) {
+    int i = 0;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    // A word per group while eight bytes can be read: the low seven bits of its seven bytes
+    // stay, and one multiplication gathers their top bits into the collector (the first
+    // byte's into bit 6), with no carry between them.
+    constexpr std::uint64_t kLowBits = 0x007F7F7F7F7F7F7Full;
+    constexpr std::uint64_t kTopBitsDown = 0x0001010101010101ull;
+    constexpr std::uint64_t kGather = 0x4020100804020100ull;
+    for (; length - i >= 8; i += kGroupData, group += kGroupPacked) {
+        const std::uint64_t w = word(data + i);
+        const std::uint64_t collector = (((w >> 7) & kTopBitsDown) * kGather) >> 56 & 0x7F;
+        const std::uint64_t result = (w & kLowBits) | (collector << 56);
+        std::memcpy(group, &result, sizeof result);
+    }
+#endif
+    for (; i < length; i += kGroupData, group += kGroupPacked) {
         const int n = std::min(kGroupData, length - i);
         uchar collector = 0;
         for (int j = 0; j < n; ++j) {
