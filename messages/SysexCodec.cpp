@@ -122,7 +122,7 @@ bool pack7(const uchar* data, int length, std::vector<uchar>* out)
     constexpr std::uint64_t kGather = 0x4020100804020100ull;
     for (; length - i >= 8; i += kGroupData, group += kGroupPacked) {
         const std::uint64_t w = word(data + i);
-        const std::uint64_t collector = (((w >> 7) & kTopBitsDown) * kGather) >> 56 & 0x7F;
+        const std::uint64_t collector = ((((w >> 7) & kTopBitsDown) * kGather) >> 56) & 0x7F;
         const std::uint64_t result = (w & kLowBits) | (collector << 56);
         std::memcpy(group, &result, sizeof result);
     }

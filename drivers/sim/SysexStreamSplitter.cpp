@@ -43,7 +43,10 @@ void SysexStreamSplitter::feed(const uchar* data, int length, std::vector<std::v
             continue;
         }
         const bool ends = boundary < end && *boundary == kEnd;
-        m_partial.reserve(m_partial.size() + run + (ends ? 1 : 0)); // one allocation per piece
+        // The piece that ends a message is its last: room for all of it at once. Earlier pieces
+        // grow the message as a vector does, or many small pieces would copy it over and over.
+        if (ends)
+            m_partial.reserve(m_partial.size() + run + 1);
         m_partial.insert(m_partial.end(), at, boundary);
         at = boundary;
         if (ends) {
