@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include "SimEnvironment.h"
+#include "tests/ProgramRun.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,13 +22,6 @@
 namespace {
 
 constexpr int kRunTimeoutMs = 180000;
-
-struct Run {
-    bool finished = false;
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
 
 QByteArray stateDocument(const QByteArray& areaName, const QByteArray& version)
 {
@@ -46,27 +40,13 @@ private slots:
     void fullDiskIsReportedAtTheEnd();
 
 private:
-    Run run(const QString& program, const QStringList& args, const QProcessEnvironment& env) const;
+    ProgramRun run(const QString& program, const QStringList& args, const QProcessEnvironment& env) const
+    {
+        return runProgram(program, args, env, kRunTimeoutMs);
+    }
 
     QTemporaryDir dir;
 };
-
-Run TestCliSimState::run(const QString& program, const QStringList& args, const QProcessEnvironment& env) const
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    Run r;
-    r.finished = p.waitForStarted() && p.waitForFinished(kRunTimeoutMs) && p.exitStatus() == QProcess::NormalExit;
-    if (!r.finished) {
-        p.kill();
-        p.waitForFinished();
-    }
-    r.exitCode = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
 
 void TestCliSimState::initTestCase()
 {
@@ -128,9 +108,9 @@ void TestCliSimState::refusedAtStart()
         ? [&] { QFile f(path); return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(); }()
         : QByteArray();
 
-    const Run r = run(QStringLiteral(KX40T_UPDATE_EXE), {QStringLiteral("--check")},
-                      simEnvironment(QStringLiteral("reentry=50,") + sim, state.isEmpty() ? QString() : path));
-    QVERIFY2(r.finished, "kx40t-update did not finish");
+    const ProgramRun r = run(QStringLiteral(KX40T_UPDATE_EXE), {QStringLiteral("--check")},
+                             simEnvironment(QStringLiteral("reentry=50,") + sim, state.isEmpty() ? QString() : path));
+    QVERIFY2(r.exitedNormally(), "kx40t-update did not finish");
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.err.contains(err), r.err.constData());
     QVERIFY2(!r.out.contains("Firmware versions"), r.out.constData());
@@ -147,8 +127,9 @@ void TestCliSimState::fullDiskIsReportedAtTheEnd()
     // Files may grow to 4 KiB: room for the device without flash, none for a written sector.
     const QStringList args{QStringLiteral("-c"), QStringLiteral("ulimit -f 4 && trap '' XFSZ && exec \"$0\""),
                            QStringLiteral(KX40T_UPDATE_EXE)};
-    const Run limited = run(QStringLiteral("/bin/bash"), args, simEnvironment(QStringLiteral("reentry=50"), path));
-    QVERIFY2(limited.finished, limited.err.constData());
+    const ProgramRun limited =
+        run(QStringLiteral("/bin/bash"), args, simEnvironment(QStringLiteral("reentry=50"), path));
+    QVERIFY2(limited.exitedNormally(), limited.err.constData());
     QVERIFY2(limited.exitCode != 0, limited.err.constData());
     QVERIFY2(limited.err.contains("the device state could not be kept"), limited.err.constData());
     QVERIFY2(limited.err.contains(QFile::encodeName(path)), limited.err.constData());
@@ -161,12 +142,13 @@ void TestCliSimState::fullDiskIsReportedAtTheEnd()
     QVERIFY(exists);
 
     // With room again the update is done once more and kept this time.
-    const Run again = run(QStringLiteral(KX40T_UPDATE_EXE), {}, simEnvironment(QStringLiteral("reentry=50"), path));
-    QVERIFY2(again.finished, again.err.constData());
+    const ProgramRun again =
+        run(QStringLiteral(KX40T_UPDATE_EXE), {}, simEnvironment(QStringLiteral("reentry=50"), path));
+    QVERIFY2(again.exitedNormally(), again.err.constData());
     QCOMPARE(again.exitCode, 0);
     QVERIFY2(!again.err.contains("is damaged"), again.err.constData());
-    const Run check = run(QStringLiteral(KX40T_UPDATE_EXE), {QStringLiteral("--check")},
-                          simEnvironment(QStringLiteral("reentry=50"), path));
+    const ProgramRun check = run(QStringLiteral(KX40T_UPDATE_EXE), {QStringLiteral("--check")},
+                                 simEnvironment(QStringLiteral("reentry=50"), path));
     QCOMPARE(check.exitCode, 0);
 }
 

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include "SimEnvironment.h"
+#include "tests/ProgramRun.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -33,13 +34,6 @@ QByteArray message(int index)
     return QByteArray(messageTable[index]);
 }
 
-struct Run {
-    int exitCode = -1;
-    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
-    QByteArray out;
-    QByteArray err;
-};
-
 QByteArray embeddedImage()
 {
     QFile f(QStringLiteral(":/upd_mini_boot_main.bin"));
@@ -61,32 +55,16 @@ private slots:
     void secondInterruptStopsTheUpdate();
 
 private:
-    Run run(const QStringList& args, const QProcessEnvironment& env) const;
+    ProgramRun run(const QStringList& args, const QProcessEnvironment& env) const
+    {
+        return runProgram(QStringLiteral(KX40T_UPDATE_EXE), args, env, kRunTimeoutMs);
+    }
     QString statePath(const QString& name) const { return dir.filePath(name); }
 
     QTemporaryDir dir;
     QByteArray image;
     QString damagedImagePath;
 };
-
-Run TestCliUpdate::run(const QStringList& args, const QProcessEnvironment& env) const
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KX40T_UPDATE_EXE), args);
-    Run r;
-    if (!p.waitForStarted() || !p.waitForFinished(kRunTimeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        r.err = "did not finish: " + p.readAllStandardError();
-        return r;
-    }
-    r.exitCode = p.exitCode();
-    r.exitStatus = p.exitStatus();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
 
 void TestCliUpdate::initTestCase()
 {
@@ -166,7 +144,7 @@ void TestCliUpdate::exitCodes()
     QProcessEnvironment env = simEnvironment(sim);
     env.insert(QStringLiteral("KX40T_DRIVER"), driverEnv);
 
-    const Run r = run(args, env);
+    const ProgramRun r = run(args, env);
     QCOMPARE(r.exitStatus, QProcess::NormalExit);
     if (r.exitCode != exitCode)
         qWarning("stdout:\n%s\nstderr:\n%s", r.out.constData(), r.err.constData());
@@ -187,10 +165,10 @@ void TestCliUpdate::wholeUpdateAsJson()
     const QString capture = statePath(QStringLiteral("json.capture"));
     const QString sim = QLatin1String(kFastDevice);
 
-    const Run before = run({QStringLiteral("--check")}, simEnvironment(sim, state));
+    const ProgramRun before = run({QStringLiteral("--check")}, simEnvironment(sim, state));
     QCOMPARE(before.exitCode, 10);
 
-    const Run update = run({QStringLiteral("--json")}, simEnvironment(sim, state, capture));
+    const ProgramRun update = run({QStringLiteral("--json")}, simEnvironment(sim, state, capture));
     QCOMPARE(update.exitStatus, QProcess::NormalExit);
     if (update.exitCode != 0)
         qWarning("stdout:\n%s\nstderr:\n%s", update.out.constData(), update.err.constData());
@@ -275,10 +253,10 @@ void TestCliUpdate::wholeUpdateAsJson()
     QVERIFY(rebuilt == image);
 
     // The same device is now current.
-    const Run check = run({QStringLiteral("--check")}, simEnvironment(sim, state));
+    const ProgramRun check = run({QStringLiteral("--check")}, simEnvironment(sim, state));
     QCOMPARE(check.exitCode, 0);
     QVERIFY2(check.out.contains(message(2)), check.out.constData());
-    const Run again = run({}, simEnvironment(sim, state));
+    const ProgramRun again = run({}, simEnvironment(sim, state));
     QCOMPARE(again.exitCode, 0);
     QVERIFY2(again.out.contains(message(2)), again.out.constData());
     QVERIFY2(!again.out.contains("Starting..."), again.out.constData());
@@ -358,7 +336,7 @@ void TestCliUpdate::vanishedReaderDoesNotStopUpdate()
     QVERIFY(shell.waitForFinished(kRunTimeoutMs));
     QCOMPARE(shell.readAllStandardOutput().trimmed(), QByteArray("0"));
 
-    const Run check = run({QStringLiteral("--check")}, simEnvironment(QLatin1String(kFastDevice), state));
+    const ProgramRun check = run({QStringLiteral("--check")}, simEnvironment(QLatin1String(kFastDevice), state));
     QCOMPARE(check.exitCode, 0);
 }
 
@@ -393,12 +371,12 @@ void TestCliUpdate::secondInterruptStopsTheUpdate()
     QVERIFY2(!out.contains("Completed!"), out.constData());
 
     // The half-written area shows as such, and this run completes the update.
-    const Run again = run({}, simEnvironment(QLatin1String(kFastDevice), state));
+    const ProgramRun again = run({}, simEnvironment(QLatin1String(kFastDevice), state));
     QCOMPARE(again.exitCode, 0);
     QVERIFY2(again.out.contains("(none)"), again.out.constData());
     QVERIFY2(again.err.contains("An earlier update did not finish; this run will complete it."), again.err.constData());
     QVERIFY2(again.out.contains("Completed!"), again.out.constData());
-    const Run check = run({QStringLiteral("--check")}, simEnvironment(QLatin1String(kFastDevice), state));
+    const ProgramRun check = run({QStringLiteral("--check")}, simEnvironment(QLatin1String(kFastDevice), state));
     QCOMPARE(check.exitCode, 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include "drivers/sim/CaptureImage.h"
 #include "resources/Resources.h"
+#include "tests/ProgramRun.h"
 
 #include <QFile>
 #include <QProcess>
@@ -17,14 +18,6 @@ namespace {
 // Keeps emulated runs short: libusb's event thread polls the emulated node hard.
 const char kFastDevice[] = "reentry=100";
 constexpr int kRunTimeoutMs = 90000;
-
-struct Run {
-    int exitCode = -1;
-    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
-    QByteArray out;
-    QByteArray err;
-    bool finished = false;
-};
 
 QByteArray embeddedImage()
 {
@@ -47,9 +40,9 @@ private slots:
 
 private:
     // Runs kx40t-usbemu emuArgs -- command on a device configured by sim, state and capture.
-    Run run(const QStringList& emuArgs, const QStringList& command, const QString& sim,
+    ProgramRun run(const QStringList& emuArgs, const QStringList& command, const QString& sim,
             const QString& state = QString(), const QString& capture = QString()) const;
-    Run update(const QStringList& emuArgs, const QStringList& args, const QString& sim,
+    ProgramRun update(const QStringList& emuArgs, const QStringList& args, const QString& sim,
                const QString& state = QString(), const QString& capture = QString()) const
     {
         return run(emuArgs, QStringList{QStringLiteral(KX40T_UPDATE_EXE)} + args, sim, state, capture);
@@ -68,7 +61,7 @@ void TestUsbEmu::initTestCase()
     QVERIFY(image.size() > 16);
 }
 
-Run TestUsbEmu::run(const QStringList& emuArgs, const QStringList& command, const QString& sim,
+ProgramRun TestUsbEmu::run(const QStringList& emuArgs, const QStringList& command, const QString& sim,
                     const QString& state, const QString& capture) const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -76,22 +69,8 @@ Run TestUsbEmu::run(const QStringList& emuArgs, const QStringList& command, cons
     env.insert(QStringLiteral("KX40T_SIM"), sim);
     env.insert(QStringLiteral("KX40T_SIM_STATE"), state);
     env.insert(QStringLiteral("KX40T_SIM_CAPTURE"), capture);
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KX40T_USBEMU_EXE), emuArgs + QStringList{QStringLiteral("--")} + command);
-    Run r;
-    r.finished = p.waitForFinished(kRunTimeoutMs);
-    if (!r.finished) {
-        p.kill();
-        p.waitForFinished();
-    }
-    r.exitCode = p.exitCode();
-    r.exitStatus = p.exitStatus();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    if (!r.finished)
-        qWarning("hung:\nstdout:\n%s\nstderr:\n%s", r.out.constData(), r.err.constData());
-    return r;
+    return runProgram(QStringLiteral(KX40T_USBEMU_EXE), emuArgs + QStringList{QStringLiteral("--")} + command, env,
+                      kRunTimeoutMs);
 }
 
 #define CHECK_RUN(r, code)                                                                                          \
@@ -111,7 +90,7 @@ void TestUsbEmu::wholeUpdateThenCurrent()
     const QString capture = path(QStringLiteral("whole.capture"));
     const QStringList verbose{QStringLiteral("--verbose")};
 
-    const Run first = update(verbose, {}, QLatin1String(kFastDevice), state, capture);
+    const ProgramRun first = update(verbose, {}, QLatin1String(kFastDevice), state, capture);
     CHECK_RUN(first, 0);
     QVERIFY2(first.out.contains("Completed!"), first.out.constData());
     QVERIFY2(first.err.contains("3 arrivals, 2 removals"), first.err.constData());
@@ -126,7 +105,7 @@ void TestUsbEmu::wholeUpdateThenCurrent()
     QCOMPARE(rebuilt.size(), image.size());
     QVERIFY(rebuilt == image);
 
-    const Run second = update(verbose, {}, QLatin1String(kFastDevice), state);
+    const ProgramRun second = update(verbose, {}, QLatin1String(kFastDevice), state);
     CHECK_RUN(second, 0);
     QVERIFY2(second.out.contains("The latest firmware is already installed."), second.out.constData());
     QVERIFY2(second.err.contains("1 arrivals, 0 removals"), second.err.constData());
@@ -137,12 +116,13 @@ void TestUsbEmu::wholeUpdateThenCurrent()
 void TestUsbEmu::unplugDuringTransferThenRecovery()
 {
     const QString state = path(QStringLiteral("unplug.state"));
-    const Run pulled = update({QStringLiteral("--verbose")}, {}, QStringLiteral("%1,unplug=40").arg(kFastDevice), state);
+    const ProgramRun pulled =
+        update({QStringLiteral("--verbose")}, {}, QStringLiteral("%1,unplug=40").arg(kFastDevice), state);
     CHECK_RUN(pulled, 1);
     QVERIFY2(pulled.err.contains("Error: Update failed."), pulled.err.constData());
     QVERIFY2(pulled.err.contains("left the bus"), pulled.err.constData());
 
-    const Run again = update({}, {}, QLatin1String(kFastDevice), state);
+    const ProgramRun again = update({}, {}, QLatin1String(kFastDevice), state);
     CHECK_RUN(again, 0);
     QVERIFY2(again.out.contains("Completed!"), again.out.constData());
 }
@@ -178,7 +158,7 @@ void TestUsbEmu::deviceRefused()
         command << QStringLiteral("setpriv") << QStringLiteral("--reuid=nobody") << QStringLiteral("--regid=nogroup")
                 << QStringLiteral("--clear-groups");
     command << QStringLiteral(KX40T_UPDATE_EXE) << QStringLiteral("--check");
-    const Run r = run(emuArgs, command, QLatin1String(kFastDevice));
+    const ProgramRun r = run(emuArgs, command, QLatin1String(kFastDevice));
     CHECK_RUN(r, exitCode);
     QVERIFY2(r.err.contains(expected), r.err.constData());
     QVERIFY2(!r.err.contains("KX is not detected"), r.err.constData());
@@ -188,7 +168,7 @@ void TestUsbEmu::deviceRefused()
 void TestUsbEmu::twoDevices()
 {
     const QStringList two{QStringLiteral("--devices"), QStringLiteral("2")};
-    const Run list = update(two, {QStringLiteral("--list")}, QLatin1String(kFastDevice));
+    const ProgramRun list = update(two, {QStringLiteral("--list")}, QLatin1String(kFastDevice));
     CHECK_RUN(list, 0);
     const QList<QByteArray> lines = list.out.trimmed().split('\n');
     QCOMPARE(lines.size(), 3);
@@ -204,8 +184,9 @@ void TestUsbEmu::twoDevices()
     int n = 0;
     for (const Choice& c : choices) {
         const QString capture = path(QStringLiteral("two-%1.capture").arg(n++));
-        const Run r = update(two, {QStringLiteral("--device"), QLatin1String(c.device), QStringLiteral("--check")},
-                             QLatin1String(kFastDevice), QString(), capture);
+        const ProgramRun r =
+            update(two, {QStringLiteral("--device"), QLatin1String(c.device), QStringLiteral("--check")},
+                   QLatin1String(kFastDevice), QString(), capture);
         CHECK_RUN(r, c.exitCode);
         QCOMPARE(QFileInfo(capture).size() > 0, c.firstUsed);
         if (c.exitCode == 2)
