@@ -41,9 +41,9 @@ private slots:
 private:
     // Runs kx40t-usbemu emuArgs -- command on a device configured by sim, state and capture.
     ProgramRun run(const QStringList& emuArgs, const QStringList& command, const QString& sim,
-            const QString& state = QString(), const QString& capture = QString()) const;
+                   const QString& state = QString(), const QString& capture = QString()) const;
     ProgramRun update(const QStringList& emuArgs, const QStringList& args, const QString& sim,
-               const QString& state = QString(), const QString& capture = QString()) const
+                      const QString& state = QString(), const QString& capture = QString()) const
     {
         return run(emuArgs, QStringList{QStringLiteral(KX40T_UPDATE_EXE)} + args, sim, state, capture);
     }
@@ -62,7 +62,7 @@ void TestUsbEmu::initTestCase()
 }
 
 ProgramRun TestUsbEmu::run(const QStringList& emuArgs, const QStringList& command, const QString& sim,
-                    const QString& state, const QString& capture) const
+                           const QString& state, const QString& capture) const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KX40T_DRIVER"), QStringLiteral("usb"));
