@@ -6,8 +6,10 @@
 #include "bench/CaptureTimeline.h"
 
 #include "resources/Resources.h"
+#include "transport/IntervalThread.h"
 #include "transport/MidiReceiveThread.h"
 #include "transport/OutThread.h"
+#include "transport/PJEvent.h"
 #include "updatefile/UpdateFile.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <set>
 #include <csignal>
@@ -40,6 +44,7 @@ struct Options {
     QString json = QStringLiteral("bench.json");
     QString flash = QStringLiteral("flash=realistic,flashscale=0.05");
     int imageLoads = 200;
+    int relayRounds = 2000;
 };
 
 struct Child {
@@ -169,6 +174,67 @@ double idleWakeupsPerSecond(Make make, int seconds)
     return first < 0 || last < 0 ? -1.0 : double(last - first) / elapsed;
 }
 
+// One stage of a relay: a transport thread that only passes a token on when it holds one.
+class RelayStage : public IntervalThread {
+public:
+    explicit RelayStage(std::function<void()> passOn)
+        : IntervalThread(-1, "Relay"), m_passOn(std::move(passOn))
+    {
+        start();
+    }
+    ~RelayStage() override { stop(); }
+    void give()
+    {
+        m_holding = true;
+        wake();
+    }
+
+protected:
+    void execute() override
+    {
+        if (m_holding.exchange(false))
+            m_passOn();
+    }
+
+private:
+    std::function<void()> m_passOn;
+    std::atomic<bool> m_holding{false};
+};
+
+// What a row of thread hand-offs costs on this machine, with the transport's own threads and
+// events: a token goes from this thread through three stages and back, four hand-offs, as a
+// block and its answer go from the engine to the Out thread, the device, the Receive thread and
+// the engine again. Median microseconds, or -1 when the token got lost.
+double relayOfFourUs(int rounds)
+{
+    CPJEvent back;
+    back.create("bench-relay-back", false);
+    std::vector<std::unique_ptr<RelayStage>> stages(3);
+    for (int i = int(stages.size()) - 1; i >= 0; --i) {
+        RelayStage* next = i + 1 < int(stages.size()) ? stages[size_t(i) + 1].get() : nullptr;
+        stages[size_t(i)] = std::make_unique<RelayStage>([next, &back] {
+            if (next)
+                next->give();
+            else
+                back.set();
+        });
+    }
+    QThread::msleep(20); // past each stage's first run
+    std::vector<double> times;
+    bool lost = false;
+    for (int r = 0; r < rounds && !lost; ++r) {
+        QElapsedTimer t;
+        t.start();
+        stages.front()->give();
+        lost = back.wait(1000) != kWaitObject0;
+        times.push_back(double(t.nsecsElapsed()) / 1e3);
+    }
+    // Upstream first, so that no stage passes the token to one that is gone.
+    for (auto& stage : stages)
+        stage.reset();
+    return lost ? -1.0 : median(times);
+}
+
 bool parseOptions(const QStringList& args, Options* o)
 {
     for (int i = 1; i < args.size(); ++i) {
@@ -207,6 +273,7 @@ int main(int argc, char** argv)
     // The command line on each link.
     QJsonObject links;
     long cliPeak = 0;
+    double relayUs = -1.0;
     for (const char* link : {"instant", "full", "high"}) {
         const QString capture = dir.filePath(QStringLiteral("%1.capture").arg(link));
         const QStringList env{QStringLiteral("KX40T_DRIVER=sim"),
@@ -231,8 +298,15 @@ int main(int argc, char** argv)
         QJsonObject figures = figuresJson(f);
         figures.insert("cliPeakKiB", qint64(peak));
         links.insert(QLatin1String(link), figures);
+        // Right after the instant link, so that both see the machine in much the same state.
+        if (speed == LinkSpeed::Instant)
+            relayUs = relayOfFourUs(options.relayRounds);
     }
     json.insert("links", links);
+    std::printf("\nfour thread hand-offs in a row on this machine: %.0f µs (median of %d), the floor under the "
+                "instant link's block cycle\n",
+                relayUs, options.relayRounds);
+    json.insert("fourHandOffsMedianUs", relayUs);
 
     // Loading and checking the embedded image, as the programs do at start.
     kx40tInitResources();
@@ -248,7 +322,7 @@ int main(int argc, char** argv)
         loads.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     const double loadMs = median(loads);
-    std::printf("\nembedded image loaded and checked: %.3f ms (median of %d)\n", loadMs, options.imageLoads);
+    std::printf("embedded image loaded and checked: %.3f ms (median of %d)\n", loadMs, options.imageLoads);
     json.insert("imageLoadMs", loadMs);
 
     // The transport threads while nothing moves: only their designed intervals wake them.
