@@ -18,9 +18,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <set>
+#include <string>
+#include <unistd.h>
 
 namespace kxusbemu {
 
@@ -67,7 +70,33 @@ bool readArgument(UMockdevIoctlClient* client, T* out)
     return true;
 }
 
+// Programs started from here inherit the preload library (and the testbed's UMOCKDEV_DIR).
+void preparePreload()
+{
+    std::string preload = "libumockdev-preload.so.0";
+    if (const char* old = std::getenv("LD_PRELOAD"); old && *old)
+        preload = std::string(old) + ":" + preload;
+    ::setenv("LD_PRELOAD", preload.c_str(), 1);
+    // A sanitized program otherwise refuses to start when its runtime is not loaded first.
+    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    if (asan.find("verify_asan_link_order") == std::string::npos) {
+        asan += asan.empty() ? "" : ":";
+        asan += "verify_asan_link_order=0";
+        ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
+    }
+}
+
 } // namespace
+
+bool restartWithPreload(char** argv)
+{
+    if (std::getenv("KX40T_USBEMU_PRELOADED"))
+        return true;
+    ::setenv("KX40T_USBEMU_PRELOADED", "1", 1);
+    preparePreload();
+    ::execv("/proc/self/exe", argv);
+    return false;
+}
 
 struct EmulatedBus::Urb {
     std::shared_ptr<UMockdevIoctlData> data;   // the usbdevfs_urb, resolved at submit

@@ -30,6 +30,11 @@ typedef struct _UMockdevIoctlClient UMockdevIoctlClient;
 
 namespace kxusbemu {
 
+// The bus and every program on it must run under umockdev's preload library. Restarts this
+// program with it (and with the sanitizer setting it needs) unless that was done already;
+// returns true when running preloaded, false (errno set) when the restart failed.
+bool restartWithPreload(char** argv);
+
 struct BusOptions {
     int deviceCount = 1;
     unsigned nodeMode = 0666;     // mode of the device nodes

@@ -47,22 +47,6 @@ void forwardSignal(int signo)
         ::kill(pid_t(g_child), signo);
 }
 
-// Programs started from here inherit the preload library (and the testbed's UMOCKDEV_DIR).
-void preparePreload()
-{
-    std::string preload = "libumockdev-preload.so.0";
-    if (const char* old = std::getenv("LD_PRELOAD"); old && *old)
-        preload = std::string(old) + ":" + preload;
-    ::setenv("LD_PRELOAD", preload.c_str(), 1);
-    // A sanitized program otherwise refuses to start when its runtime is not loaded first.
-    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
-    if (asan.find("verify_asan_link_order") == std::string::npos) {
-        asan += asan.empty() ? "" : ":";
-        asan += "verify_asan_link_order=0";
-        ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
-    }
-}
-
 int runCommand(char** argv)
 {
     const pid_t child = ::fork();
@@ -95,10 +79,7 @@ int main(int argc, char* argv[])
 {
     // The bus announces devices through libudev, which must see the emulated /sys as the
     // programs on the bus do: the emulator runs under the preload library itself.
-    if (!std::getenv("KX40T_USBEMU_PRELOADED")) {
-        ::setenv("KX40T_USBEMU_PRELOADED", "1", 1);
-        preparePreload();
-        ::execv("/proc/self/exe", argv);
+    if (!kxusbemu::restartWithPreload(argv)) {
         std::fprintf(stderr, "kx40t-usbemu: cannot restart with the emulation preloaded: %s\n", std::strerror(errno));
         return kSetupFailed;
     }
