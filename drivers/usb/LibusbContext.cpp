@@ -49,6 +49,7 @@ void LibusbContext::run(libusb_context* context, std::shared_ptr<Loop> loop)
         // The interrupt from the destructor ends the wait early; the time-out only bounds it.
         timeval timeout{0, 500000};
         const int r = libusb_handle_events_timeout_completed(context, &timeout, nullptr);
+        closeDeferred(*loop);
         if (r >= 0 || r == LIBUSB_ERROR_INTERRUPTED || r == LIBUSB_ERROR_TIMEOUT) {
             failures = 0;
             continue;
@@ -58,6 +59,23 @@ void LibusbContext::run(libusb_context* context, std::shared_ptr<Loop> loop)
             qWarning("USB driver: event handling failed: %s", qPrintable(libusbErrorText(r)));
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    closeDeferred(*loop);
+}
+
+void LibusbContext::closeDeferred(Loop& loop)
+{
+    std::vector<libusb_device_handle*> handles;
+    handles.swap(loop.toClose);
+    for (libusb_device_handle* handle : handles)
+        libusb_close(handle);
+}
+
+void LibusbContext::closeHandle(libusb_device_handle* handle)
+{
+    if (isEventThread())
+        m_loop->toClose.push_back(handle);
+    else
+        libusb_close(handle);
 }
 
 } // namespace kxlibusb

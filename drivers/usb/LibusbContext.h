@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace kxlibusb {
 
@@ -29,13 +30,21 @@ public:
     libusb_context* get() const { return m_context; }
     bool isEventThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
+    // Closes handle. On the event thread (a transfer callback dropping the last user of a
+    // device) the close waits until the current round of event handling has returned: libusb
+    // holds its list of open devices locked while it runs callbacks, and libusb_close would
+    // wait for that lock for ever.
+    void closeHandle(libusb_device_handle* handle);
+
 private:
     struct Loop {
         std::atomic<bool> stop{false};
+        std::vector<libusb_device_handle*> toClose; // touched only by the event thread
     };
 
     explicit LibusbContext(libusb_context* context);
     static void run(libusb_context* context, std::shared_ptr<Loop> loop);
+    static void closeDeferred(Loop& loop);
 
     libusb_context* m_context;
     std::shared_ptr<Loop> m_loop; // shared with the thread, which may outlive this object

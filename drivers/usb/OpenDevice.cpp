@@ -20,7 +20,7 @@ OpenDevice::~OpenDevice()
 {
     for (const auto& claim : m_claims)
         libusb_release_interface(m_handle, claim.first);
-    libusb_close(m_handle);
+    m_context->closeHandle(m_handle);
 }
 
 kxcom::HRESULT OpenDevice::claim(std::uint8_t interfaceNumber, std::uint8_t altSetting)

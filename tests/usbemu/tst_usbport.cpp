@@ -1,0 +1,186 @@
+// The libusb driver's bulk port in this process, against a virtual KX40T on an emulated USB
+// bus: what happens to the port's transfers and to the device handle when the host lets go
+// of the port at awkward moments.
+
+#include "drivers/sim/SimDevice.h"
+#include "drivers/usb/LibusbDeviceManager.h"
+#include "drivers/usbemu/EmulatedBus.h"
+#include "platform/RefCounted.h"
+#include "transport/UsbDriver.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// How long a driver call that should return at once may take before the test calls it hung.
+constexpr std::chrono::seconds kHangBound{10};
+
+template <class T>
+void release(T*& object)
+{
+    if (object)
+        object->Release();
+    object = nullptr;
+}
+
+// Frees the buffer of every finished send; on the first one it may drop the host's last
+// reference to the port from inside the driver's callback.
+class CompletionObserver final : public kxcom::RefCounted<kxusb::IUsbBulkPortObserver> {
+public:
+    kxcom::HRESULT QueryInterface(kxcom::REFIID iid, void** object) override
+    {
+        return queryOwnInterface(iid, kxusb::IID_IUsbBulkPortObserver, object);
+    }
+    kxcom::HRESULT onPortEvent(std::uint32_t, std::uint32_t code, void* param, void* extra) override
+    {
+        if (code != kxusb::kPortEventSendComplete)
+            return kxcom::E_FAIL;
+        if (param && extra)
+            kxcom::CoTaskMemFree(extra);
+        if (kxusb::IUsbBulkPort* port = portToRelease.exchange(nullptr))
+            port->Release();
+        completions.fetch_add(1);
+        return kxcom::S_OK;
+    }
+
+    std::atomic<kxusb::IUsbBulkPort*> portToRelease{nullptr};
+    std::atomic<int> completions{0};
+
+private:
+    ~CompletionObserver() override = default;
+};
+
+// Opens the bulk port of the first KX40T the manager lists, with observer for completions,
+// and sends it two bytes. Empty on success, otherwise what went wrong.
+QString openAndSend(kxusb::IUsbDeviceManager* manager, CompletionObserver* observer, kxusb::IUsbBulkPort** port)
+{
+    kxusb::UsbDeviceList list{0, nullptr};
+    if (kxcom::FAILED(manager->enumDevices(&list)))
+        return QStringLiteral("enumeration failed");
+    std::uint32_t index = list.count;
+    for (std::uint32_t i = 0; i < list.count && index == list.count; ++i)
+        if (kxusb::usbRecordMatches(list, i))
+            index = i;
+    kxcom::CoTaskMemFree(list.records);
+    if (index == list.count)
+        return QStringLiteral("no KX40T listed");
+    kxusb::IUsbDevice* device = nullptr;
+    if (kxcom::FAILED(manager->getDevice(index, &device)))
+        return QStringLiteral("the device does not open");
+    const kxcom::HRESULT hr = device->getPort(0, port);
+    release(device); // the port keeps what it needs
+    if (kxcom::FAILED(hr))
+        return QStringLiteral("the port does not open");
+    (*port)->setObserver(kxusb::kObserverCompletion, observer);
+    auto* bytes = static_cast<std::uint8_t*>(kxcom::CoTaskMemAlloc(2));
+    bytes[0] = 0xF0;
+    bytes[1] = 0xF7;
+    const kxcom::HRESULT sent = (*port)->send(kxusb::kSendModeBulk, 2, bytes, bytes);
+    if (kxcom::FAILED(sent) && sent != kxcom::E_PENDING) {
+        kxcom::CoTaskMemFree(bytes);
+        return QStringLiteral("the send was refused");
+    }
+    return QString();
+}
+
+// Runs work on its own thread; false when it has not returned within kHangBound (the thread
+// is then left behind, holding only what work owns).
+bool finishesInTime(std::function<void()> work)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    std::thread([work = std::move(work), done] {
+        work();
+        done->set_value();
+    }).detach();
+    return finished.wait_for(kHangBound) == std::future_status::ready;
+}
+
+} // namespace
+
+class TestUsbPort : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void lastReleaseInsideTheDriversCallback();
+
+private:
+    std::shared_ptr<SimDevice> sim;
+    std::unique_ptr<kxusbemu::EmulatedBus> bus;
+};
+
+void TestUsbPort::init()
+{
+    QString error;
+    sim = SimDevice::create(QStringLiteral("reentry=100"), QString(), QString(), &error);
+    QVERIFY2(sim, qPrintable(error));
+    bus = std::make_unique<kxusbemu::EmulatedBus>(kxusbemu::BusOptions(),
+                                                  std::vector<std::shared_ptr<SimDevice>>{sim});
+    QVERIFY2(bus->start(&error), qPrintable(error));
+}
+
+void TestUsbPort::cleanup()
+{
+    bus.reset();
+    sim.reset();
+}
+
+// The host drops its last reference to the port (the device object is gone already) inside
+// the port's own completion callback. The port ends its transfers and closes the device handle
+// without stopping the driver's event handling: the same manager opens the device again and
+// its next send completes.
+void TestUsbPort::lastReleaseInsideTheDriversCallback()
+{
+    kxusb::IUsbDeviceManager* manager = nullptr;
+    QVERIFY(kxcom::SUCCEEDED(
+        kxlibusb::LibusbDeviceManager::create(kxusb::IID_IUsbDeviceManager, reinterpret_cast<void**>(&manager))));
+    auto* observer = new CompletionObserver;
+
+    kxusb::IUsbBulkPort* port = nullptr;
+    QString problem = openAndSend(manager, observer, &port);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // Armed after the send: the port is released by whichever completion comes first.
+    observer->portToRelease.store(port);
+    QTRY_COMPARE_WITH_TIMEOUT(observer->completions.load(), 1, 5000);
+    QVERIFY(observer->portToRelease.load() == nullptr);
+
+    auto* second = new CompletionObserver;
+    kxusb::IUsbBulkPort* secondPort = nullptr;
+    const bool reopened = finishesInTime([manager, second, &problem, &secondPort] {
+        problem = openAndSend(manager, second, &secondPort);
+    });
+    if (!reopened) {
+        qCritical("reopening the device through the same manager did not return: the driver's event thread is stuck");
+        std::_Exit(1); // the stuck threads use this test's objects
+    }
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QTRY_COMPARE_WITH_TIMEOUT(second->completions.load(), 1, 5000);
+    release(secondPort);
+    second->Release();
+    QVERIFY(finishesInTime([manager] { manager->Release(); }));
+    observer->Release();
+}
+
+int main(int argc, char** argv)
+{
+    if (!kxusbemu::restartWithPreload(argv)) {
+        std::fprintf(stderr, "cannot restart with the emulated USB bus preloaded\n");
+        return 1;
+    }
+    QCoreApplication app(argc, argv);
+    TestUsbPort test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_usbport.moc"
