@@ -93,4 +93,11 @@ bool deviceMatchesSelector(const DeviceRecordInfo& info, const QString& selector
     return s == deviceLocation(info) || (!info.serial.isEmpty() && s == info.serial);
 }
 
+bool isSameDevice(const DeviceRecordInfo& pinned, const DeviceRecordInfo& candidate)
+{
+    if (!pinned.serial.isEmpty() && !candidate.serial.isEmpty())
+        return pinned.serial == candidate.serial;
+    return deviceLocation(pinned) == deviceLocation(candidate);
+}
+
 } // namespace kxlibusb

@@ -53,5 +53,9 @@ DeviceRecordInfo readDeviceRecord(const std::uint8_t* record);
 QString deviceLocation(const DeviceRecordInfo& info);
 // Whether selector (a location as above, or a serial number) names this device.
 bool deviceMatchesSelector(const DeviceRecordInfo& info, const QString& selector);
+// Whether candidate is the device once seen as pinned, now perhaps at another address: the
+// same serial number where both have one (it may come back on another bus, at another speed),
+// otherwise the same location (a device may drop its serial number in update mode).
+bool isSameDevice(const DeviceRecordInfo& pinned, const DeviceRecordInfo& candidate);
 
 } // namespace kxlibusb

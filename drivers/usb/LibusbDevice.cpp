@@ -8,9 +8,11 @@
 
 namespace kxlibusb {
 
-LibusbDevice::LibusbDevice(std::shared_ptr<OpenDevice> device, const UsbQuirks& quirks)
+LibusbDevice::LibusbDevice(std::shared_ptr<OpenDevice> device, const UsbQuirks& quirks,
+                           std::function<void()> portOpened)
     : m_device(std::move(device))
     , m_quirks(quirks)
+    , m_portOpened(std::move(portOpened))
 {
 }
 
@@ -68,6 +70,8 @@ kxcom::HRESULT LibusbDevice::getPort(std::uint32_t index, kxusb::IUsbBulkPort** 
     if (!core)
         return hr;
     *port = new LibusbBulkPort(std::move(core));
+    if (m_portOpened)
+        m_portOpened();
     return kxcom::S_OK;
 }
 

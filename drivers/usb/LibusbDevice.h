@@ -9,6 +9,7 @@
 #include "platform/RefCounted.h"
 #include "transport/UsbDriver.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -17,7 +18,9 @@ namespace kxlibusb {
 
 class LibusbDevice final : public kxcom::RefCounted<kxusb::IUsbDevice> {
 public:
-    LibusbDevice(std::shared_ptr<OpenDevice> device, const UsbQuirks& quirks); // count 1
+    // portOpened, when set, runs after each port that opens.
+    LibusbDevice(std::shared_ptr<OpenDevice> device, const UsbQuirks& quirks,
+                 std::function<void()> portOpened = {}); // count 1
 
     kxcom::HRESULT QueryInterface(kxcom::REFIID iid, void** object) override;
 
@@ -31,6 +34,7 @@ private:
 
     const std::shared_ptr<OpenDevice> m_device;
     const UsbQuirks m_quirks;
+    const std::function<void()> m_portOpened;
     std::mutex m_mutex; // leaf lock: guards the port list
     bool m_portsLoaded = false;
     std::vector<BulkPortEndpoints> m_ports;

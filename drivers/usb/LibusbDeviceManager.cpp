@@ -11,8 +11,10 @@
 #include <QDebug>
 #include <QFile>
 
-#include <algorithm>
 #include <QStringList>
+
+#include <algorithm>
+#include <functional>
 
 #include <unistd.h>
 
@@ -94,7 +96,14 @@ kxcom::HRESULT LibusbDeviceManager::create(kxcom::REFIID iid, void** object)
 
 LibusbDeviceManager::LibusbDeviceManager(std::shared_ptr<LibusbContext> context)
     : m_context(std::move(context))
+    , m_pin(std::make_shared<Pin>())
 {
+}
+
+std::optional<DeviceRecordInfo> LibusbDeviceManager::pinnedDevice() const
+{
+    std::lock_guard<std::mutex> lock(m_pin->mutex);
+    return m_pin->device;
 }
 
 LibusbDeviceManager::~LibusbDeviceManager()
@@ -108,6 +117,7 @@ void LibusbDeviceManager::forgetDevicesLocked()
     for (libusb_device* d : m_devices)
         libusb_unref_device(d);
     m_devices.clear();
+    m_infos.clear();
 }
 
 kxcom::HRESULT LibusbDeviceManager::QueryInterface(kxcom::REFIID iid, void** object)
@@ -140,9 +150,12 @@ kxcom::HRESULT LibusbDeviceManager::enumDevices(kxusb::UsbDeviceList* list)
 
     clearUsbProblem();
     const QString selector = usbDeviceSelector();
-    QStringList passedOver; // KX40Ts left out by the selector
+    const std::optional<DeviceRecordInfo> pinned = pinnedDevice();
+    QStringList passedOver; // KX40Ts left out by the selector or the pin
     std::vector<libusb_device*> kept;
+    std::vector<DeviceRecordInfo> keptInfos;
     kept.reserve(count);
+    keptInfos.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         libusb_device_descriptor descriptor{};
         // Cannot fail with current libusb; a device that does is listed with zero ids.
@@ -150,21 +163,26 @@ kxcom::HRESULT LibusbDeviceManager::enumDevices(kxusb::UsbDeviceList* list)
         DeviceRecordInfo info = recordInfo(devices[i], descriptor);
         if (isKx40t(descriptor)) {
             addSystemInfo(devices[i], &info);
-            if (!deviceMatchesSelector(info, selector)) {
+            // Once a unit is pinned the selector has done its work: that unit may come back
+            // where a location no longer names it.
+            if (pinned ? !isSameDevice(*pinned, info) : !deviceMatchesSelector(info, selector)) {
                 passedOver.append(deviceLocation(info));
                 continue;
             }
         }
         writeDeviceRecord(records + kept.size() * kxusb::kUsbDeviceRecordSize, info);
         kept.push_back(libusb_ref_device(devices[i]));
+        keptInfos.push_back(info);
     }
     libusb_free_device_list(devices, 1);
     const std::size_t listed = kept.size();
-    if (!passedOver.isEmpty() && std::none_of(kept.begin(), kept.end(), [](libusb_device* d) {
-            libusb_device_descriptor descriptor{};
-            libusb_get_device_descriptor(d, &descriptor);
-            return isKx40t(descriptor);
-        })) {
+    const bool kx40tListed = std::any_of(keptInfos.begin(), keptInfos.end(), [](const DeviceRecordInfo& info) {
+        return info.vendorId == kxusb::kUsbVendorId && info.productId == kxusb::kUsbProductId;
+    });
+    if (pinned && !passedOver.isEmpty() && !kx40tListed) {
+        qDebug("USB driver: the KX40T at %s is away; passing over the one(s) at %s", qPrintable(deviceLocation(*pinned)),
+               qPrintable(passedOver.join(QStringLiteral(", "))));
+    } else if (!passedOver.isEmpty() && !kx40tListed) {
         reportUsbProblem(UsbProblem::NotSelected,
                          QStringLiteral("No KX40T matches \"%1\"; connected: %2.")
                              .arg(selector, passedOver.join(QStringLiteral(", "))));
@@ -178,6 +196,7 @@ kxcom::HRESULT LibusbDeviceManager::enumDevices(kxusb::UsbDeviceList* list)
         std::lock_guard<std::mutex> lock(m_mutex);
         forgetDevicesLocked();
         m_devices = std::move(kept);
+        m_infos = std::move(keptInfos);
     }
     list->count = static_cast<std::uint32_t>(listed);
     list->records = records;
@@ -191,11 +210,13 @@ kxcom::HRESULT LibusbDeviceManager::getDevice(std::uint32_t index, kxusb::IUsbDe
     *device = nullptr;
 
     libusb_device* usbDevice = nullptr;
+    DeviceRecordInfo info;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (index >= m_devices.size())
             return kxcom::E_INVALIDARG;
         usbDevice = libusb_ref_device(m_devices[index]);
+        info = m_infos[index];
     }
 
     libusb_device_descriptor descriptor{};
@@ -217,7 +238,16 @@ kxcom::HRESULT LibusbDeviceManager::getDevice(std::uint32_t index, kxusb::IUsbDe
         return hresultFromLibusb(r);
     }
     auto open = std::make_shared<OpenDevice>(m_context, handle, name);
-    *device = new LibusbDevice(std::move(open), usbQuirksFor(descriptor.idVendor, descriptor.idProduct));
+    std::function<void()> portOpened;
+    if (isKx40t(descriptor)) {
+        portOpened = [pin = m_pin, info] {
+            std::lock_guard<std::mutex> lock(pin->mutex);
+            if (!pin->device)
+                pin->device = info;
+        };
+    }
+    *device = new LibusbDevice(std::move(open), usbQuirksFor(descriptor.idVendor, descriptor.idProduct),
+                               std::move(portOpened));
     return kxcom::S_OK;
 }
 

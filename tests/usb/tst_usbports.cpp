@@ -121,6 +121,8 @@ private slots:
     void recordOverwritesEveryByte();
     void recordRoundTripAndSelection_data();
     void recordRoundTripAndSelection();
+    void sameDeviceAfterReturn_data();
+    void sameDeviceAfterReturn();
     void libusbErrorsAreFailures_data();
     void libusbErrorsAreFailures();
     void transferStatus_data();
@@ -352,6 +354,63 @@ void TestUsbPorts::recordRoundTripAndSelection()
     QCOMPARE(bytes[kSerialOffset + kMaxSerial], std::uint8_t(0)); // always terminated
     QCOMPARE(deviceLocation(back), location);
     QCOMPARE(deviceMatchesSelector(back, selector), selected);
+}
+
+void TestUsbPorts::sameDeviceAfterReturn_data()
+{
+    // Where each device sits ("bus-port.port") and its serial number (empty: none).
+    QTest::addColumn<QString>("pinnedAt");
+    QTest::addColumn<QString>("pinnedSerial");
+    QTest::addColumn<QString>("candidateAt");
+    QTest::addColumn<QString>("candidateSerial");
+    QTest::addColumn<bool>("same");
+
+    QTest::newRow("same place, same serial") << "1-4.2" << "A1" << "1-4.2" << "A1" << true;
+    QTest::newRow("same serial on another bus") << "1-4.2" << "A1" << "3-4.2" << "A1" << true;
+    QTest::newRow("same serial at another port") << "1-4.2" << "A1" << "1-4.3" << "A1" << true;
+    QTest::newRow("another unit in the same place") << "1-4.2" << "A1" << "1-4.2" << "A2" << false;
+    QTest::newRow("another unit elsewhere") << "1-4.2" << "A1" << "1-4.3" << "A2" << false;
+    QTest::newRow("serial dropped, same place") << "1-4.2" << "A1" << "1-4.2" << "" << true;
+    QTest::newRow("serial dropped, elsewhere") << "1-4.2" << "A1" << "1-4.3" << "" << false;
+    QTest::newRow("no serials, same place") << "2-1" << "" << "2-1" << "" << true;
+    QTest::newRow("no serials, deeper hub") << "2-1" << "" << "2-1.1" << "" << false;
+    QTest::newRow("no serials, other bus") << "2-1" << "" << "3-1" << "" << false;
+    QTest::newRow("serial gained, same place") << "2-1" << "" << "2-1" << "B7" << true;
+    QTest::newRow("serial gained, elsewhere") << "2-1" << "" << "2-2" << "B7" << false;
+}
+
+// A unit pinned at the start of a run is recognised when it returns at a new address, and no
+// other unit is taken for it.
+void TestUsbPorts::sameDeviceAfterReturn()
+{
+    QFETCH(QString, pinnedAt);
+    QFETCH(QString, pinnedSerial);
+    QFETCH(QString, candidateAt);
+    QFETCH(QString, candidateSerial);
+    QFETCH(bool, same);
+
+    const auto device = [](const QString& at, const QString& serial, std::uint8_t address) {
+        DeviceRecordInfo info;
+        info.vendorId = kxusb::kUsbVendorId;
+        info.productId = kxusb::kUsbProductId;
+        const QStringList busAndPorts = at.split(QLatin1Char('-'));
+        info.busNumber = static_cast<std::uint8_t>(busAndPorts.at(0).toInt());
+        const QStringList ports = busAndPorts.at(1).split(QLatin1Char('.'));
+        info.portPathLength = static_cast<std::uint8_t>(ports.size());
+        for (int i = 0; i < ports.size(); ++i)
+            info.portPath[std::size_t(i)] = static_cast<std::uint8_t>(ports.at(i).toInt());
+        info.deviceAddress = address;
+        info.serial = serial;
+        return info;
+    };
+    const DeviceRecordInfo pinned = device(pinnedAt, pinnedSerial, 5);
+    const DeviceRecordInfo candidate = device(candidateAt, candidateSerial, 9);
+    QCOMPARE(deviceLocation(pinned), pinnedAt);
+    QCOMPARE(deviceLocation(candidate), candidateAt);
+    QCOMPARE(isSameDevice(pinned, candidate), same);
+    // The rule does not depend on which of the two is asked about.
+    QCOMPARE(isSameDevice(candidate, pinned), same);
+    QVERIFY(isSameDevice(pinned, pinned));
 }
 
 void TestUsbPorts::libusbErrorsAreFailures_data()

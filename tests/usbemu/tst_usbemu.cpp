@@ -37,6 +37,8 @@ private slots:
     void deviceRefused_data();
     void deviceRefused();
     void twoDevices();
+    void sameUnitThroughout_data();
+    void sameUnitThroughout();
 
 private:
     // Runs kx40t-usbemu emuArgs -- command on a device configured by sim, state and capture.
@@ -192,6 +194,51 @@ void TestUsbEmu::twoDevices()
         if (c.exitCode == 2)
             QVERIFY2(r.err.contains("No KX40T matches \"1-3\""), r.err.constData());
     }
+}
+
+void TestUsbEmu::sameUnitThroughout_data()
+{
+    QTest::addColumn<int>("devices");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("sim");
+    QTest::addColumn<int>("port"); // the unit that must be updated; 0: whichever is found first
+
+    // Off the bus for three port-search ticks (3 s apart) on update-mode entry and on restart.
+    QTest::newRow("two, first found, away for three searches")
+        << 2 << QStringList() << QStringLiteral("reentry=10000") << 0;
+    // Back before the first search, at a new address, among units listed before and after it.
+    QTest::newRow("three, first found, back at once")
+        << 3 << QStringList() << QString::fromLatin1(kFastDevice) << 0;
+    QTest::newRow("three, the middle one by serial, away for two searches")
+        << 3 << QStringList{QStringLiteral("--device"), QStringLiteral("KX40T-EMU-0002")}
+        << QStringLiteral("reentry=7000") << 2;
+}
+
+// Several KX40Ts: the unit chosen at the start is the one updated to the end. Only the updated
+// unit leaves the bus (update mode, restart), so the bus's own report tells which one it was.
+void TestUsbEmu::sameUnitThroughout()
+{
+    QFETCH(int, devices);
+    QFETCH(QStringList, args);
+    QFETCH(QString, sim);
+    QFETCH(int, port);
+
+    const ProgramRun r = update({QStringLiteral("--devices"), QString::number(devices), QStringLiteral("--verbose")},
+                                args, sim);
+    CHECK_RUN(r, 0);
+    QVERIFY2(r.out.contains("Completed!"), r.out.constData());
+    const QByteArray summary = QStringLiteral("%1 arrivals, 2 removals").arg(devices + 2).toLatin1();
+    QVERIFY2(r.err.contains(summary), r.err.constData());
+
+    // Up to the summary: the bus takes every unit off when it closes, after it.
+    static const QRegularExpression left(QStringLiteral("KX40T on port (\\d+) left the bus"));
+    QList<int> leavers;
+    for (auto it = left.globalMatch(QString::fromLocal8Bit(r.err.left(r.err.indexOf(summary)))); it.hasNext();)
+        leavers << it.next().captured(1).toInt();
+    QCOMPARE(leavers.size(), 2);
+    QCOMPARE(leavers.at(1), leavers.at(0));
+    if (port != 0)
+        QCOMPARE(leavers.at(0), port);
 }
 
 QTEST_GUILESS_MAIN(TestUsbEmu)

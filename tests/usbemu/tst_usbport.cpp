@@ -1,8 +1,9 @@
-// The libusb driver's bulk port in this process, against a virtual KX40T on an emulated USB
+// The libusb driver's bulk port in this process, against virtual KX40Ts on an emulated USB
 // bus: what happens to the port's transfers and to the device handle when the host lets go
-// of the port at awkward moments.
+// of the port at awkward moments, and which unit later searches find among several.
 
 #include "drivers/sim/SimDevice.h"
+#include "drivers/usb/DeviceRecord.h"
 #include "drivers/usb/LibusbDeviceManager.h"
 #include "drivers/usbemu/EmulatedBus.h"
 #include "platform/RefCounted.h"
@@ -92,6 +93,38 @@ QString openAndSend(kxusb::IUsbDeviceManager* manager, CompletionObserver* obser
     return QString();
 }
 
+// The KX40Ts of one enumeration, in the order the manager lists them.
+QList<kxlibusb::DeviceRecordInfo> listedUnits(kxusb::IUsbDeviceManager* manager)
+{
+    QList<kxlibusb::DeviceRecordInfo> units;
+    kxusb::UsbDeviceList list{0, nullptr};
+    if (kxcom::FAILED(manager->enumDevices(&list)))
+        return units;
+    for (std::uint32_t i = 0; i < list.count && list.records; ++i) {
+        if (kxusb::usbRecordMatches(list, i))
+            units.append(kxlibusb::readDeviceRecord(list.records + std::size_t(i) * kxusb::kUsbDeviceRecordSize));
+    }
+    kxcom::CoTaskMemFree(list.records);
+    return units;
+}
+
+QStringList locations(const QList<kxlibusb::DeviceRecordInfo>& units)
+{
+    QStringList out;
+    for (const kxlibusb::DeviceRecordInfo& unit : units)
+        out << kxlibusb::deviceLocation(unit);
+    return out;
+}
+
+kxusb::IUsbDeviceManager* newManager()
+{
+    kxusb::IUsbDeviceManager* manager = nullptr;
+    if (kxcom::FAILED(kxlibusb::LibusbDeviceManager::create(kxusb::IID_IUsbDeviceManager,
+                                                            reinterpret_cast<void**>(&manager))))
+        return nullptr;
+    return manager;
+}
+
 // Runs work on its own thread; false when it has not returned within kHangBound (the thread
 // is then left behind, holding only what work owns).
 bool finishesInTime(std::function<void()> work)
@@ -114,26 +147,44 @@ private slots:
     void init();
     void cleanup();
     void lastReleaseInsideTheDriversCallback();
+    void laterSearchesListOnlyTheOpenedUnit();
 
 private:
+    // Puts count virtual KX40Ts on a new bus (ports 1..count); sims[i] is on port i + 1.
+    void startBus(int count);
+
+    std::vector<std::shared_ptr<SimDevice>> sims;
     std::shared_ptr<SimDevice> sim;
     std::unique_ptr<kxusbemu::EmulatedBus> bus;
 };
 
+void TestUsbPort::startBus(int count)
+{
+    bus.reset();
+    sims.clear();
+    QString error;
+    for (int i = 0; i < count; ++i) {
+        auto unit = SimDevice::create(QStringLiteral("reentry=100"), QString(), QString(), &error);
+        QVERIFY2(unit, qPrintable(error));
+        sims.push_back(std::move(unit));
+    }
+    sim = sims.front();
+    kxusbemu::BusOptions options;
+    options.deviceCount = count;
+    bus = std::make_unique<kxusbemu::EmulatedBus>(options, sims);
+    QVERIFY2(bus->start(&error), qPrintable(error));
+}
+
 void TestUsbPort::init()
 {
-    QString error;
-    sim = SimDevice::create(QStringLiteral("reentry=100"), QString(), QString(), &error);
-    QVERIFY2(sim, qPrintable(error));
-    bus = std::make_unique<kxusbemu::EmulatedBus>(kxusbemu::BusOptions(),
-                                                  std::vector<std::shared_ptr<SimDevice>>{sim});
-    QVERIFY2(bus->start(&error), qPrintable(error));
+    startBus(1);
 }
 
 void TestUsbPort::cleanup()
 {
     bus.reset();
     sim.reset();
+    sims.clear();
 }
 
 // The host drops its last reference to the port (the device object is gone already) inside
@@ -170,6 +221,58 @@ void TestUsbPort::lastReleaseInsideTheDriversCallback()
     second->Release();
     QVERIFY(finishesInTime([manager] { manager->Release(); }));
     observer->Release();
+}
+
+// Three KX40Ts. Once the port of one has opened, the manager lists that unit only: none while
+// it is off the bus (though the others stay), and that one again when it returns at a new
+// address. A manager that opened nothing still lists all three.
+void TestUsbPort::laterSearchesListOnlyTheOpenedUnit()
+{
+    startBus(3);
+    kxusb::IUsbDeviceManager* manager = newManager();
+    kxusb::IUsbDeviceManager* bystander = newManager();
+    QVERIFY(manager && bystander);
+
+    QTRY_COMPARE_WITH_TIMEOUT(listedUnits(manager).size(), 3, 5000);
+    // The first KX40T listed is opened, whichever port libusb happens to list first.
+    kxusb::UsbDeviceList list{0, nullptr};
+    QVERIFY(kxcom::SUCCEEDED(manager->enumDevices(&list)));
+    std::uint32_t index = list.count;
+    for (std::uint32_t i = 0; i < list.count && index == list.count; ++i)
+        if (kxusb::usbRecordMatches(list, i))
+            index = i;
+    QVERIFY(index < list.count);
+    const kxlibusb::DeviceRecordInfo opened =
+        kxlibusb::readDeviceRecord(list.records + std::size_t(index) * kxusb::kUsbDeviceRecordSize);
+    kxcom::CoTaskMemFree(list.records);
+    kxusb::IUsbDevice* device = nullptr;
+    QVERIFY(kxcom::SUCCEEDED(manager->getDevice(index, &device)));
+    kxusb::IUsbBulkPort* port = nullptr;
+    QVERIFY(kxcom::SUCCEEDED(device->getPort(0, &port)));
+    release(device);
+    const int portNumber = opened.portPath[0];
+    QVERIFY(portNumber >= 1 && portNumber <= 3);
+    QCOMPARE(opened.serial, QStringLiteral("KX40T-EMU-%1").arg(portNumber, 4, 10, QLatin1Char('0')));
+
+    // Away: the other two are still on the bus, but not for this manager.
+    sims[std::size_t(portNumber - 1)]->unplug();
+    QTRY_COMPARE_WITH_TIMEOUT(listedUnits(bystander).size(), 2, 5000);
+    for (int search = 0; search < 3; ++search)
+        QCOMPARE(locations(listedUnits(manager)), QStringList());
+    release(port);
+
+    // Back at a new address: listed again, alone.
+    sims[std::size_t(portNumber - 1)]->plugIn();
+    QTRY_COMPARE_WITH_TIMEOUT(listedUnits(bystander).size(), 3, 5000);
+    const QList<kxlibusb::DeviceRecordInfo> back = listedUnits(manager);
+    QCOMPARE(locations(back), QStringList{kxlibusb::deviceLocation(opened)});
+    QCOMPARE(back.front().serial, opened.serial);
+    QVERIFY(back.front().deviceAddress != opened.deviceAddress);
+
+    QVERIFY(finishesInTime([manager, bystander] {
+        manager->Release();
+        bystander->Release();
+    }));
 }
 
 int main(int argc, char** argv)
