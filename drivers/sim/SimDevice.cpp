@@ -339,7 +339,7 @@ SimDevice::EventKey SimDevice::schedule(Clock::time_point due, Event event)
     return key;
 }
 
-void SimDevice::leaveBus(bool comeBack)
+void SimDevice::leaveBus(bool comeBack, int awayMs)
 {
     m_onBus = false;
     ++m_dropId;
@@ -348,7 +348,7 @@ void SimDevice::leaveBus(bool comeBack)
         Event back;
         back.kind = Event::BusReturn;
         back.session = m_dropId;
-        schedule(Clock::now() + std::chrono::milliseconds(m_model.settings().reentryMs), std::move(back));
+        schedule(Clock::now() + std::chrono::milliseconds(awayMs), std::move(back));
     }
 }
 
@@ -478,9 +478,11 @@ void SimDevice::handleHostMessages(Event& event, bool* saveState)
             scheduleReply(event.port, reply, now);
         *saveState = *saveState || out.stateChanged;
         if (out.busChange != SimModelOutput::BusChange::None) {
-            const SimFaults& f = m_model.settings().faults;
+            const SimSettings& settings = m_model.settings();
+            const SimFaults& f = settings.faults;
             const bool entry = out.busChange == SimModelOutput::BusChange::UpdateModeEntry;
-            leaveBus(!(entry ? f.noReturnAfterEntry : f.noReturnAfterRestart));
+            const int awayMs = entry || settings.restartReentryMs < 0 ? settings.reentryMs : settings.restartReentryMs;
+            leaveBus(!(entry ? f.noReturnAfterEntry : f.noReturnAfterRestart), awayMs);
         }
     }
 }

@@ -113,7 +113,8 @@ private:
     void process(Clock::time_point due, Event& event, std::vector<Callout>* callouts, bool* saveState);
     void handleHostMessages(Event& event, bool* saveState);
     void scheduleReply(int port, const SimReply& reply, Clock::time_point now);
-    void leaveBus(bool comeBack);
+    // Off the bus; back after awayMs when comeBack is set.
+    void leaveBus(bool comeBack, int awayMs = 0);
     void waitForCallouts(std::unique_lock<std::mutex>& lock);
     bool onDeviceThread() const;
     static void freeOrphan(const Event& event);

@@ -124,8 +124,13 @@ bool parseSimSettings(const QString& text, SimSettings* out, QString* error)
                 return fail(item, QStringLiteral("expected a number from 0 to 1000"));
             s.flashScale = f;
         } else if (key == QLatin1String("reentry")) {
-            if (!toInt(value, 0, kMaxMs, &s.reentryMs))
-                return fail(item, QStringLiteral("expected milliseconds"));
+            // "restart:<ms>" sets the restart's time alone, so a device can come back late
+            // from its restart only.
+            const QString restartPrefix = QStringLiteral("restart:");
+            const bool restartOnly = value.trimmed().toLower().startsWith(restartPrefix);
+            const QString ms = restartOnly ? value.trimmed().mid(restartPrefix.size()) : value;
+            if (!toInt(ms, 0, kMaxMs, restartOnly ? &s.restartReentryMs : &s.reentryMs))
+                return fail(item, QStringLiteral("expected milliseconds or restart:<ms>"));
         } else if (key == QLatin1String("areas")) {
             QList<QByteArray> areas;
             for (const QString& a : value.split(QLatin1Char(':'))) {

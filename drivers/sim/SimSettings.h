@@ -51,6 +51,7 @@ struct SimSettings {
     SimFlashTiming flash = SimFlashTiming::Instant;
     double flashScale = 1.0;             // multiplies the realistic erase and write times
     int reentryMs = 1500;                // time off the bus on update-mode entry and restart
+    int restartReentryMs = -1;           // time off the bus on restart; -1: reentryMs
     QList<QByteArray> areas{"BOOT", "MAIN"};
     QByteArray initialVersion = "V1.00 "; // versions of a fresh device
     QByteArray modelName = "KX40";

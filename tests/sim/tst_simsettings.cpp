@@ -29,7 +29,10 @@ void TestSimSettings::accepted_data()
     QTest::newRow("full speed") << "link=full" << "link" << "full";
     QTest::newRow("high speed, any case") << "LINK=High" << "link" << "high";
     QTest::newRow("realistic flash, scaled") << "flash=realistic,flashscale=0.01" << "flash" << "realistic 0.01";
-    QTest::newRow("bus drop time") << "reentry=20" << "reentry" << "20";
+    QTest::newRow("bus drop time") << "reentry=20" << "reentry" << "20 -1";
+    QTest::newRow("restart drop time alone") << "reentry=restart:9000" << "reentry" << "1500 9000";
+    QTest::newRow("both drop times, either order") << "reentry=restart:9000,reentry=20" << "reentry" << "20 9000";
+    QTest::newRow("restart drop time, any case") << "reentry=Restart: 0" << "reentry" << "1500 0";
     QTest::newRow("areas with dice") << "areas=BOOT:MAIN:dice" << "areas" << "BOOT:MAIN:dice";
     QTest::newRow("version keeps its blank") << "version=V0.90 " << "version" << "[V0.90 ]";
     QTest::newRow("empty version") << "version=" << "version" << "[]";
@@ -53,7 +56,7 @@ static QString describe(const SimSettings& s, const QString& field)
     if (field == QLatin1String("flash"))
         return flash + QLatin1Char(' ') + QString::number(s.flashScale);
     if (field == QLatin1String("reentry"))
-        return QString::number(s.reentryMs);
+        return QStringLiteral("%1 %2").arg(s.reentryMs).arg(s.restartReentryMs);
     if (field == QLatin1String("areas"))
         return areas.join(QLatin1Char(':'));
     if (field == QLatin1String("version"))
@@ -91,6 +94,8 @@ void TestSimSettings::refused_data()
     QTest::newRow("scale not a number") << "flashscale=fast" << "flashscale=fast";
     QTest::newRow("reentry not a number") << "reentry=soon" << "reentry=soon";
     QTest::newRow("negative reentry") << "reentry=-5" << "reentry=-5";
+    QTest::newRow("restart reentry not a number") << "reentry=restart:soon" << "reentry=restart:soon";
+    QTest::newRow("reentry of another step") << "reentry=entry:50" << "reentry=entry:50";
     QTest::newRow("area name too long") << "areas=BOOTLOADER" << "areas=BOOTLOADER";
     QTest::newRow("empty area name") << "areas=BOOT::MAIN" << "areas=BOOT::MAIN";
     QTest::newRow("area twice") << "areas=BOOT:BOOT" << "areas=BOOT:BOOT";
