@@ -2,6 +2,7 @@
 
 #include "texts/UserTexts.h"
 #include "engine/CommandManager.h"
+#include "engine/ReturnWatch.h"
 #include "messages/CommandIds.h"
 #include "messages/Trace.h"
 
@@ -54,6 +55,9 @@ UpdaterDlg::UpdaterDlg(bool autoStartOption)
             &UpdaterDlg::slotProgressChanged);
     connect(commandManager, &CommandManager::commandRequest, this, &UpdaterDlg::slotCommandRequest);
     connect(form.aboutButton, &QPushButton::clicked, this, &UpdaterDlg::slotAboutBtnClicked);
+    returnWatch = new ReturnWatch(commandManager, this);
+    connect(returnWatch, &ReturnWatch::returned, this, [this] { onVersionRead(eTask_Restart); });
+    connect(returnWatch, &ReturnWatch::notReturned, this, &UpdaterDlg::onNotReturned);
 
     form.label_ver1->setVisible(false);
     form.label_ver2->setVisible(false);
@@ -68,6 +72,8 @@ UpdaterDlg::UpdaterDlg(bool autoStartOption)
 
 UpdaterDlg::~UpdaterDlg()
 {
+    delete returnWatch;
+    returnWatch = nullptr;
     delete commandManager;
     commandManager = nullptr;
 }
@@ -133,10 +139,14 @@ void UpdaterDlg::slotCommandRequest(int cmdId)
 
 void UpdaterDlg::slotCommandDone(bool error, int reqId, int* result)
 {
+    if (returnWatch->isActive())
+        return;
     switch (reqId) {
     case eCmd_PortSearch:
         if (commandManager->currentTask() != eTask_ReadVersion) {
-            if (error)
+            if (error && commandManager->currentTask() == eTask_Restart)
+                watchForReturn();
+            else if (error)
                 onUpdateError(reqId, result);
             return;
         }
@@ -157,7 +167,7 @@ void UpdaterDlg::slotCommandDone(bool error, int reqId, int* result)
             return;
         }
         KX40T_TRACE("<--- notify -- eCmd_VersionNumber");
-        onVersionRead();
+        onVersionRead(commandManager->currentTask());
         return;
     case eCmd_ChecksumNotify:
         if (error) {
@@ -188,9 +198,8 @@ void UpdaterDlg::slotCommandDone(bool error, int reqId, int* result)
     }
 }
 
-void UpdaterDlg::onVersionRead()
+void UpdaterDlg::onVersionRead(int task)
 {
-    const int task = commandManager->currentTask();
     if (task == eTask_Restart) {
         form.label_status->setText(message(13));
         form.progressBar->setRange(0, 1);
@@ -235,6 +244,24 @@ void UpdaterDlg::onVersionRead()
         form.pushButton_start->setEnabled(true);
         form.pushButton_start->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void UpdaterDlg::watchForReturn()
+{
+    // Nothing is left to protect: the window may be closed while the device is awaited.
+    updating = false;
+    form.label_status->setText(QString::fromUtf8(notBackYetText));
+    returnWatch->start();
+}
+
+void UpdaterDlg::onNotReturned()
+{
+    form.label_status->clear();
+    form.progressBar->setRange(0, 1);
+    form.progressBar->setValue(1);
+    QMessageBox::warning(this, tr(windowTitleText), QString::fromUtf8(notBackText), QMessageBox::Ok,
+                         QMessageBox::NoButton);
+    QApplication::closeAllWindows();
 }
 
 void UpdaterDlg::onUpdateError(int /*reqId*/, int* result)

@@ -9,6 +9,7 @@
 #include <QString>
 
 class CommandManager;
+class ReturnWatch;
 class QCloseEvent;
 class QTimer;
 
@@ -49,10 +50,14 @@ private:
     void stopBlink();
 
     void showWarning(int messageIndex);
-    void onVersionRead();
+    void onVersionRead(int task);
+    // The restarted device is not back within the search: its firmware is written, so wait.
+    void watchForReturn();
+    void onNotReturned();
 
     UpdaterDlgForm form;
     CommandManager* commandManager = nullptr; // child, deleted explicitly by the destructor
+    ReturnWatch* returnWatch = nullptr;       // child, deleted before the engine it watches
     QTimer* blinkTimer = nullptr;             // child while blinking, else null
     bool updating = false;
     bool autoStart = false;

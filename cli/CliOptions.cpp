@@ -14,6 +14,7 @@ ParseResult parseCommandLine(const QStringList& arguments)
                        "restarts it and reports the new versions.\n\n"
                        "Exit codes: 0 the device runs the image's firmware; 1 the update failed;\n"
                        "2 interface or driver not found; 3 update data corrupted;\n"
+                       "4 written, but the interface did not come back to confirm it;\n"
                        "10 an update is available (--check); 64 usage error.")
             .arg(QLatin1String(windowTitleText)));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);

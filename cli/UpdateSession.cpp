@@ -3,6 +3,7 @@
 #include "drivers/DriverSelection.h"
 #include "texts/UserTexts.h"
 #include "engine/CommandManager.h"
+#include "engine/ReturnWatch.h"
 #include "messages/CommandIds.h"
 #include "updatefile/UFAreaData.h"
 #include "updatefile/UFSector.h"
@@ -67,14 +68,26 @@ UpdateSession::UpdateSession(const CliOptions& opts, Reporter& out, QObject* par
     , options(opts)
     , reporter(out)
     , engine(std::make_unique<CommandManager>())
+    , returnWatch(std::make_unique<ReturnWatch>(engine.get()))
 {
     connect(engine.get(), &CommandManager::commandRequest, this, &UpdateSession::onCommandRequest);
     connect(engine.get(), &CommandManager::updateDataTransmitted, this, &UpdateSession::onDataTransmitted);
     connect(engine.get(), &CommandManager::progressValueChanged, this, &UpdateSession::onProgressChanged);
     connect(engine.get(), &CommandManager::commandDone, this, &UpdateSession::onCommandDone);
+    connect(returnWatch.get(), &ReturnWatch::returned, this, [this] {
+        if (running)
+            onUpdateVerified();
+    });
+    connect(returnWatch.get(), &ReturnWatch::notReturned, this, [this] {
+        finish({ExitCode::NotConfirmed, QStringLiteral("not-confirmed"), QString::fromLatin1(notBackText),
+                QStringLiteral("the interface was not back a minute after the port search that follows its restart")});
+    });
 }
 
-UpdateSession::~UpdateSession() = default;
+UpdateSession::~UpdateSession()
+{
+    returnWatch.reset();  // before the engine it watches
+}
 
 void UpdateSession::start()
 {
@@ -184,7 +197,7 @@ void UpdateSession::onCommandDone(bool error, int reqId, int* result)
 {
     if (result)
         *result = 0;  // never ask for a retry: a failed step ends the run, as in the window
-    if (!running)
+    if (!running || returnWatch->isActive())
         return;
     const int task = engine->currentTask();
 
@@ -200,6 +213,8 @@ void UpdateSession::onCommandDone(bool error, int reqId, int* result)
                 finish({ExitCode::NotFound, QStringLiteral("not-detected"), message(0), QString()});
             else
                 finish({ExitCode::NotFound, QStringLiteral("no-driver"), message(1), QString()});
+        } else if (task == eTask_Restart) {
+            watchForReturn();
         } else {
             fail(reqId, QStringLiteral("the interface was not found again"));
         }
@@ -312,6 +327,15 @@ void UpdateSession::onUpdateVerified()
     reporter.versions(VersionStage::Updated, areaRows());
     engine->clearUpdateFile();
     finish({ExitCode::Ok, QStringLiteral("updated"), QString(), QString()});
+}
+
+// The firmware is written and the device restarted, but it is not back yet: nothing is left
+// to protect, so an interrupt may end the run while it is awaited.
+void UpdateSession::watchForReturn()
+{
+    updating = false;
+    setStatus(QString::fromLatin1(notBackYetText));
+    returnWatch->start();
 }
 
 QList<AreaRow> UpdateSession::areaRows() const

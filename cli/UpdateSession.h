@@ -14,6 +14,7 @@
 #include <memory>
 
 class CommandManager;
+class ReturnWatch;
 
 class UpdateSession : public QObject {
     Q_OBJECT
@@ -45,6 +46,7 @@ private:
     void setStatus(const QString& text);
     void onVersionsRead();
     void onUpdateVerified();
+    void watchForReturn();
     void reportAreaStart();
     QList<AreaRow> areaRows() const;
     ProgressSample currentSample() const;
@@ -55,6 +57,7 @@ private:
     CliOptions options;
     Reporter& reporter;
     std::unique_ptr<CommandManager> engine;
+    std::unique_ptr<ReturnWatch> returnWatch;  // uses the engine; declared after it
 
     bool running = false;
     bool updating = false;

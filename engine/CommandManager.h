@@ -97,6 +97,8 @@ public:
 
     // Tests only: multiplies every time-out and polling interval (1.0 in the programs).
     static void setTimeScaleForTesting(double scale);
+    // A time of the run (ms) under that scale; for waits the front ends add to the engine's.
+    static int scaled(int milliseconds);
 
 signals:
     void commandRequest(int cmdId);
@@ -158,7 +160,6 @@ private:
     void checkWaitIsGuarded();
     void armTimeOut1(int cmdId, int milliseconds);
     void armTimeOut2(int cmdId, int milliseconds);
-    static int scaled(int milliseconds);
 
     std::unique_ptr<UpdateFile> m_updateFile;
     int m_pollTimerId = 0;

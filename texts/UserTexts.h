@@ -35,3 +35,10 @@ inline constexpr const char* const messageTable[messageTableSize] = {
     /* 16 */ "Firmware.ini not found.",
     /* 17 */ "Invalid FirmUpdater.ini.",
 };
+
+// After the restart, when the interface is not back within the port search: its firmware is
+// written, so the run waits for it (up to a minute) instead of reporting a failed update.
+inline constexpr const char notBackYetText[] = "Firmware written. Waiting for the interface to come back...";
+inline constexpr const char notBackText[] =
+    "The firmware was written, but the interface has not come back.\n"
+    "Please reconnect it and run this software again to confirm the update.";

@@ -33,6 +33,10 @@ const QString kUpdateFailed = QStringLiteral(
 const QString kPleaseWait = QStringLiteral("Please wait until the update process is complete.");
 const QString kCorrupted = QStringLiteral("Error: Update data is corrupted.");
 const QString kTitle = QStringLiteral("KX40T Firmware Updater");
+const QString kNotBackYet = QStringLiteral("Firmware written. Waiting for the interface to come back...");
+const QString kNotBack = QStringLiteral(
+    "The firmware was written, but the interface has not come back.\n"
+    "Please reconnect it and run this software again to confirm the update.");
 const QString kOld = QStringLiteral("V1.00 ");
 const QString kNew = QStringLiteral("V2.00 ");
 constexpr int kImageBlocks = 272; // BOOT 16 + MAIN 256 blocks of 4096 bytes
@@ -190,6 +194,8 @@ private slots:
     void closingDuringUpdateIsRefused();
     void closePendingWhenUpdateCompletesGoesAhead();
     void aboutBoxDoesNotPauseUpdate();
+    void restartedDeviceSlowToReturn_data();
+    void restartedDeviceSlowToReturn();
 
 private:
     std::shared_ptr<SimDevice> useDevice(const SimSettings& settings);
@@ -744,6 +750,60 @@ void TestUpdaterFlow::aboutBoxDoesNotPauseUpdate()
     QCOMPARE(boxes.boxes().first().title, QStringLiteral("About KX40T Firmware Updater"));
     QVERIFY(bar->value() >= valueWhenOpened + 10);
     QVERIFY(waitForStatus(dlg, QStringLiteral("Completed!")));
+}
+
+
+void TestUpdaterFlow::restartedDeviceSlowToReturn_data()
+{
+    QTest::addColumn<int>("awayMs"); // off the bus after the restart; -1: for good
+    // The port search after the restart gives up after 1.5 s here; the watch after it lasts 6 s.
+    QTest::newRow("back during the watch") << 3000;
+    QTest::newRow("never back") << -1;
+}
+
+// The firmware is written when the restarted device is slow to come back: the window says it
+// waits, then shows the versions, or asks for a reconnect; never "Update failed".
+void TestUpdaterFlow::restartedDeviceSlowToReturn()
+{
+    QFETCH(int, awayMs);
+    SimSettings settings = quickDevice();
+    if (awayMs < 0)
+        settings.faults.noReturnAfterRestart = true;
+    else
+        settings.restartReentryMs = awayMs;
+    auto device = useDevice(settings);
+
+    MessageBoxAnswerer boxes;
+    auto dialog = makeDialog();
+    UpdaterDlg* dlg = dialog.get();
+    StatusRecorder status(dlg);
+    auto* start = child<QPushButton>(dlg, "pushButton_start");
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), kWait);
+    QTest::mouseClick(start, Qt::LeftButton);
+
+    QVERIFY(waitForStatus(dlg, kNotBackYet));
+    QVERIFY2(status.sawInOrder({QStringLiteral("Update is completed."), QStringLiteral("Rebooting..."), kNotBackYet}),
+             qPrintable(status.texts.join(QLatin1Char('|'))));
+    // The device's firmware is written; nothing is at risk while it is awaited.
+    QCOMPARE(device->state().areas[0].version, kNew.toLatin1());
+    QCOMPARE(device->state().areas[1].version, kNew.toLatin1());
+
+    if (awayMs >= 0) {
+        QVERIFY(waitForStatus(dlg, QStringLiteral("Completed!")));
+        QCOMPARE(child<QLabel>(dlg, "label_ver1_2")->text(), QStringLiteral(": ") + kNew);
+        QCOMPARE(child<QLabel>(dlg, "label_ver2_2")->text(), QStringLiteral(": ") + kNew);
+        QCOMPARE(start->text(), QStringLiteral("Close"));
+        QVERIFY(start->isEnabled());
+        QVERIFY(boxes.boxes().isEmpty());
+        QTest::mouseClick(start, Qt::LeftButton);
+        QTRY_VERIFY(!dlg->isVisible());
+        QCOMPARE(dlg->result(), 1);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!anyWindowVisible(), kWait);
+        QCOMPARE(boxes.texts(), QStringList{kNotBack});
+        QCOMPARE(boxes.boxes().front().icon, QMessageBox::Warning);
+        QCOMPARE(boxes.boxes().front().title, kTitle);
+    }
 }
 
 QTEST_MAIN(TestUpdaterFlow)

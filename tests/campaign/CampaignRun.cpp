@@ -9,6 +9,7 @@
 #include "drivers/sim/SimDevice.h"
 #include "drivers/sim/SimDriver.h"
 #include "engine/CommandManager.h"
+#include "engine/ReturnWatch.h"
 #include "tools/UpdateImageWriter.h"
 
 #include <QElapsedTimer>
@@ -56,7 +57,9 @@ qint64 boundFor(const ImageDescription& image, double timeScale)
         }
     }
     update += 2 * worstSector; // a sector sent again after a failed area status, twice at most
-    const qint64 readVersion = reply, restart = portSearch + reply;
+    // After the restart: the search, then the watch for a device slow to come back, whose last
+    // look may find it and wait for its versions.
+    const qint64 readVersion = reply, restart = portSearch + ReturnWatch::kWatchMs + reply;
     const qint64 designed = readVersion + update + restart;
     // Scheduling slack of the threads and the event loop, which the scale does not shrink.
     return qint64(std::ceil(double(designed) * timeScale)) + 3000;
@@ -162,6 +165,15 @@ CampaignVerdict runSchedule(const FaultSchedule& schedule, const QString& imageP
         if (!deviceHoldsImage(device->state(), schedule.image, &why)) {
             verdict.falseSuccess = true;
             verdict.why = QStringLiteral("success reported, but %1").arg(why);
+        }
+    } else if (verdict.faulted.exitCode == ExitCode::NotConfirmed) {
+        // "The firmware was written" must be true: only the device's return is missing.
+        if (verdict.faulted.message != QString::fromLatin1(notBackText).section(QLatin1Char('\n'), 0, 0)) {
+            verdict.undocumentedFailure = true;
+            verdict.why = QStringLiteral("ended with \"%1\" (%2)").arg(verdict.faulted.message, verdict.faulted.detail);
+        } else if (!deviceHoldsImage(device->state(), schedule.image, &why)) {
+            verdict.falseSuccess = true;
+            verdict.why = QStringLiteral("reported written but not back, but %1").arg(why);
         }
     } else if (verdict.faulted.message != QString::fromLatin1(messageTable[4]).section(QLatin1Char('\n'), 0, 0)) {
         verdict.undocumentedFailure = true;

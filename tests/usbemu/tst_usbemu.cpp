@@ -39,6 +39,7 @@ private slots:
     void twoDevices();
     void sameUnitThroughout_data();
     void sameUnitThroughout();
+    void slowReturnAfterRestart();
 
 private:
     // Runs kx40t-usbemu emuArgs -- command on a device configured by sim, state and capture.
@@ -239,6 +240,25 @@ void TestUsbEmu::sameUnitThroughout()
     QCOMPARE(leavers.at(1), leavers.at(0));
     if (port != 0)
         QCOMPARE(leavers.at(0), port);
+}
+
+// Back 20 s after the restart, beyond the 15 s search: the run says the firmware is written,
+// waits, and finds the device at its new address with the new versions.
+void TestUsbEmu::slowReturnAfterRestart()
+{
+    const QString state = path(QStringLiteral("slow.state"));
+    const ProgramRun r = update({QStringLiteral("--verbose")}, {}, QStringLiteral("reentry=100,reentry=restart:20000"),
+                                state);
+    CHECK_RUN(r, 0);
+    const int waiting = r.out.indexOf("Firmware written. Waiting for the interface to come back...");
+    QVERIFY2(waiting > r.out.indexOf("Rebooting..."), r.out.constData());
+    QVERIFY2(r.out.indexOf("Completed!") > waiting, r.out.constData());
+    QVERIFY2(!r.err.contains("Update failed"), r.err.constData());
+    QVERIFY2(r.err.contains("3 arrivals, 2 removals"), r.err.constData());
+
+    const ProgramRun again = update({}, {QStringLiteral("--check")}, QLatin1String(kFastDevice), state);
+    CHECK_RUN(again, 0);
+    QVERIFY2(again.out.contains("The latest firmware is already installed."), again.out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestUsbEmu)
