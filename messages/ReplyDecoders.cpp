@@ -1,5 +1,6 @@
 #include "messages/ReplyDecoders.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "messages/CommandIds.h"
@@ -29,7 +30,14 @@ bool takeStatus(const uchar* data, int length, int expectedLength, int statusAt,
     return true;
 }
 
-// Text of a NUL-padded field, cut at the first NUL, 8-bit characters as Latin-1.
+// A text field carries 7-bit characters, as every byte of the message should; a byte with its
+// top bit set, padding included, marks the reply as garbled.
+bool sevenBitField(const uchar* field, int size)
+{
+    return std::all_of(field, field + size, [](uchar b) { return b < 0x80; });
+}
+
+// Text of a NUL-padded field, cut at the first NUL.
 QString fieldText(const uchar* field, int size)
 {
     const void* nul = std::memchr(field, 0, static_cast<size_t>(size));
@@ -41,8 +49,9 @@ QString fieldText(const uchar* field, int size)
 
 bool decodeModelNameReply(const uchar* data, int length, quint8* status, QString* modelName)
 {
-    if (!takeStatus(data, length, kModelNameLength, 8, status))
+    if (data == nullptr || length != kModelNameLength || !sevenBitField(data + 9, kModelNameField))
         return false;
+    takeStatus(data, length, kModelNameLength, 8, status);
     if (modelName != nullptr)
         *modelName = fieldText(data + 9, kModelNameField);
     return true;
@@ -55,11 +64,14 @@ bool decodeVersionNumberReply(const uchar* data, int length, quint8* status, QLi
     // The status sits at 8 for any length that reaches it; below 26 bytes there are no records.
     if (data == nullptr || length < 9)
         return false;
+    const int n = std::max(0, (length - kVersionFixedLength) / kVersionRecordLength);
+    // Garbled text refuses the whole reply: neither its status nor any record is taken.
+    if (!sevenBitField(data + 9, kVersionRecordLength * n))
+        return false;
     if (status != nullptr)
         *status = data[8];
-    if (length < kVersionFixedLength + kVersionRecordLength)
+    if (n == 0)
         return false;
-    const int n = (length - kVersionFixedLength) / kVersionRecordLength;
     if (versions != nullptr) {
         versions->reserve(n);
         for (int i = 0; i < n; ++i) {

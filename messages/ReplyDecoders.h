@@ -18,7 +18,9 @@ struct VersionRecord {
 // has not; the eCmd_VersionNumber decoder always refills *versions (N = (length - 10) / 16
 // records, none below 26 bytes), whatever the status. *wellFormed, when given, tells whether the
 // reply had its expected form (for the version reply: at least one record), so a caller can tell
-// a rejected reply from an OK one.
+// a rejected reply from an OK one. Text fields hold 7-bit characters: a model-name or version
+// reply with a byte of 0x80 or more in one of its text fields is refused as garbled (no status,
+// no records).
 bool decodeReply(int cmdId, const uchar* data, int length, quint8* status,
                  QList<VersionRecord>* versions, bool* wellFormed = nullptr);
 

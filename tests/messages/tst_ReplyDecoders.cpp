@@ -38,6 +38,8 @@ private slots:
     void noDecoder_data();
     void noDecoder();
     void fields();
+    void garbledTextIsRefused_data();
+    void garbledTextIsRefused();
     void hostileInputStaysInside();
 };
 
@@ -149,7 +151,7 @@ void TestReplyDecoders::noDecoder()
 
 void TestReplyDecoders::fields()
 {
-    // Version records: text cut at the first NUL, a full field taken whole, Latin-1 characters.
+    // Version records: text cut at the first NUL, a full field taken whole, any 7-bit character.
     struct Case {
         QByteArray message;
         int status;
@@ -162,7 +164,7 @@ void TestReplyDecoders::fields()
          {{"BOOT", "V2.00"}}},                                          // 41 bytes: one record
         {versionReply("04", {{"ABCDEFGH", "12345678"}, {"MAIN", ""}}), 4,
          {{"ABCDEFGH", "12345678"}, {"MAIN", ""}}},                      // NG still refills
-        {versionReply("00", {{"BO\xE9T", "V2"}}), 0, {{QStringLiteral("BO\u00E9T"), "V2"}}},
+        {versionReply("00", {{"\x1b[2J", "V2\x7f\x01"}}), 0, {{QStringLiteral("\x1b[2J"), QStringLiteral("V2\x7f\x01")}}},
         {versionReply("00", {}, text("BOOT", 8) + "56 32 2E 30 30 00 00"), 0, {}},   // 25 bytes: none
         {versionReply("03", {}), 3, {}},                                // 10 bytes: status, no records
     };
@@ -202,6 +204,50 @@ void TestReplyDecoders::fields()
     quint16 value = 0;
     QVERIFY(decodeUpdateDataReply(data.data(), int(data.size()), &status, &value));
     QCOMPARE(int(value), 0x1234);
+}
+
+void TestReplyDecoders::garbledTextIsRefused_data()
+{
+    QTest::addColumn<int>("cmdId");
+    QTest::addColumn<QByteArray>("message");
+
+    // 7-bit is all the message format carries: a byte above 0x7F in any text field, padding
+    // included, makes the whole reply garbled.
+    const int version = eCmd_VersionNumber;
+    QTest::newRow("8-bit byte in an area name") << version << versionReply("00", {{"BO\xE9T", "V2.00"}});
+    QTest::newRow("8-bit control in a version") << version << versionReply("00", {{"BOOT", "\x9b" "2J"}});
+    QTest::newRow("top byte in the second record")
+        << version << versionReply("00", {{"BOOT", "V2.00"}, {"MAIN", "V1.0\xFF"}});
+    QTest::newRow("8-bit byte in the padding after the NUL")
+        << version << QByteArray("F0 id 10 3E 14 00 70 02 00 ") + text("BOOT", 8) + "56 32 00 80 00 00 00 00 F7";
+    QTest::newRow("8-bit byte in a model name")
+        << int(eCmd_ModelName) << QByteArray("F0 id 10 3E 14 00 70 01 00 ") + text("KX4\xB0", 16) + "F7";
+}
+
+void TestReplyDecoders::garbledTextIsRefused()
+{
+    QFETCH(int, cmdId);
+    QFETCH(QByteArray, message);
+    const std::vector<uchar> m = bytes(message);
+    quint8 status = kUntouched;
+    QList<VersionRecord> versions{{QStringLiteral("OLD"), QStringLiteral("V0")}};
+    bool formed = true;
+    QVERIFY(decodeReply(cmdId, m.data(), int(m.size()), &status, &versions, &formed));
+    QVERIFY(!formed);
+    QCOMPARE(int(status), int(kUntouched));
+    QCOMPARE(versions.isEmpty(), cmdId == eCmd_VersionNumber); // only the version decoder clears them
+
+    // The decoders themselves say the same.
+    status = kUntouched;
+    QString model = QStringLiteral("old");
+    if (cmdId == eCmd_VersionNumber) {
+        QVERIFY(!decodeVersionNumberReply(m.data(), int(m.size()), &status, &versions));
+        QVERIFY(versions.isEmpty());
+    } else {
+        QVERIFY(!decodeModelNameReply(m.data(), int(m.size()), &status, &model));
+        QCOMPARE(model, QStringLiteral("old"));
+    }
+    QCOMPARE(int(status), int(kUntouched));
 }
 
 void TestReplyDecoders::hostileInputStaysInside()
