@@ -25,6 +25,28 @@ QJsonObject progressObject(const char* event, const ProgressSample& s)
     };
 }
 
+// Qt escapes the C0 controls but writes DEL and the C1 controls (U+0080 to U+009F, two bytes
+// C2 80 to C2 9F) as they are; a terminal showing the output must not see them either. The
+// \u escapes are the same JSON. Both can only occur inside strings.
+QByteArray withControlsEscaped(const QByteArray& json)
+{
+    QByteArray out;
+    out.reserve(json.size());
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const uchar b = uchar(json[i]);
+        const uchar next = i + 1 < json.size() ? uchar(json[i + 1]) : 0;
+        if (b == 0x7F) {
+            out += "\\u007f";
+        } else if (b == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            out += "\\u00" + QByteArray::number(next, 16);
+            ++i;
+        } else {
+            out += char(b);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 JsonReporter::JsonReporter(std::FILE* o)
@@ -34,7 +56,7 @@ JsonReporter::JsonReporter(std::FILE* o)
 
 void JsonReporter::emitObject(const QJsonObject& object)
 {
-    const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    const QByteArray line = withControlsEscaped(QJsonDocument(object).toJson(QJsonDocument::Compact));
     std::fwrite(line.constData(), 1, size_t(line.size()), out);
     std::fputc('\n', out);
     std::fflush(out);

@@ -3,6 +3,7 @@
 #include "texts/UserTexts.h"
 #include "cli/ExitCode.h"
 #include "cli/ProgressFormat.h"
+#include "messages/DeviceText.h"
 
 #include <algorithm>
 
@@ -16,7 +17,8 @@ TextReporter::TextReporter(std::FILE* o, std::FILE* e, bool t)
 void TextReporter::line(std::FILE* stream, const QString& text)
 {
     endProgressLine();
-    const QByteArray bytes = text.toLocal8Bit();
+    // Lines may quote the device; nothing in them may act on the terminal.
+    const QByteArray bytes = shownOutputText(text).toLocal8Bit();
     std::fprintf(stream, "%s\n", bytes.constData());
     std::fflush(stream);
 }
@@ -37,11 +39,11 @@ void TextReporter::versions(VersionStage stage, const QList<AreaRow>& rows)
     const auto deviceText = [&none](const AreaRow& row) {
         if (!row.reported)
             return none;
-        return row.deviceVersion.isEmpty() ? QStringLiteral("(none)") : row.deviceVersion;
+        return row.deviceVersion.isEmpty() ? QStringLiteral("(none)") : shownDeviceText(row.deviceVersion);
     };
     int width = 4;
     for (const AreaRow& row : rows)
-        width = std::max(width, int(row.area.size()));
+        width = std::max(width, int(shownDeviceText(row.area).size()));
     int deviceWidth = 6;
     for (const AreaRow& row : rows)
         deviceWidth = std::max(deviceWidth, int(deviceText(row).size()));
@@ -54,9 +56,9 @@ void TextReporter::versions(VersionStage stage, const QList<AreaRow>& rows)
                   .arg(QStringLiteral("Image")));
     for (const AreaRow& row : rows) {
         QString text = QStringLiteral("  %1  %2  %3")
-                           .arg(row.area, -width)
+                           .arg(shownDeviceText(row.area), -width)
                            .arg(deviceText(row), -deviceWidth)
-                           .arg(row.inImage ? row.imageVersion : none);
+                           .arg(row.inImage ? shownDeviceText(row.imageVersion) : none);
         while (text.endsWith(QLatin1Char(' ')))
             text.chop(1);
         if (stage == VersionStage::Device && row.toWrite)
@@ -72,14 +74,14 @@ void TextReporter::status(const QString& text)
 
 void TextReporter::areaState(const QString& area, AreaState state)
 {
-    line(out, area + QLatin1String(messageTable[state == AreaState::Updating ? 10 : 11]));
+    line(out, shownDeviceText(area) + QLatin1String(messageTable[state == AreaState::Updating ? 10 : 11]));
 }
 
 void TextReporter::progress(const ProgressSample& sample)
 {
     if (!terminal)
         return;
-    const QByteArray bytes = terminalProgressLine(sample).toLocal8Bit();
+    const QByteArray bytes = shownOutputText(terminalProgressLine(sample)).toLocal8Bit();
     // Back to the line start, rewrite it and clear what a longer earlier line left.
     std::fprintf(out, "\r%s\x1b[K", bytes.constData());
     std::fflush(out);

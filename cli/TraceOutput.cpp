@@ -1,5 +1,7 @@
 #include "cli/TraceOutput.h"
 
+#include "messages/DeviceText.h"
+
 #include <QByteArray>
 #include <QLoggingCategory>
 #include <QString>
@@ -15,7 +17,8 @@ void writeMessage(QtMsgType type, const QMessageLogContext&, const QString& mess
 {
     if ((type == QtDebugMsg || type == QtInfoMsg) && !traceShown)
         return;
-    const QByteArray text = message.toLocal8Bit();
+    // A trace line may quote what a device or a file said; the terminal must not act on it.
+    const QByteArray text = shownOutputText(message).toLocal8Bit();
     std::fprintf(stderr, "%s\n", text.constData());
     std::fflush(stderr);
 }

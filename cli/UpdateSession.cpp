@@ -5,6 +5,7 @@
 #include "engine/CommandManager.h"
 #include "engine/ReturnWatch.h"
 #include "messages/CommandIds.h"
+#include "messages/DeviceText.h"
 #include "updatefile/UFAreaData.h"
 #include "updatefile/UFSector.h"
 
@@ -315,7 +316,7 @@ void UpdateSession::onUpdateVerified()
         if (found == device.end())
             mismatches.append(QStringLiteral("%1 not reported").arg(name));
         else if (image == list.end() || !sameVersion(found->version, (*image)->version()))
-            mismatches.append(QStringLiteral("%1 reports %2").arg(name, found->version.trimmed()));
+            mismatches.append(QStringLiteral("%1 reports %2").arg(name, shownDeviceText(found->version.trimmed())));
     }
     if (!mismatches.isEmpty()) {
         reporter.versions(VersionStage::Updated, areaRows());

@@ -2,12 +2,15 @@
 
 #include "texts/UserTexts.h"
 #include "cli/CliOptions.h"
+#include "cli/DeviceListing.h"
 #include "cli/JsonReporter.h"
 #include "cli/ProgressFormat.h"
 #include "cli/TextReporter.h"
 #include "cli/TraceOutput.h"
 #include "messages/Trace.h"
+#include "tests/ControlBytes.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
@@ -16,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(ParseOutcome)
 
@@ -46,6 +50,14 @@ ProgressSample sample(int value, int total, const char* area, int sector, int se
     return s;
 }
 
+QString chars(std::initializer_list<char16_t> units)
+{
+    QString s;
+    for (char16_t u : units)
+        s += QChar(u);
+    return s;
+}
+
 QStringList g_shown;
 
 void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text)
@@ -71,6 +83,12 @@ private slots:
     void jsonEveryLineIsAnObject();
     void traceSwitchReachesTheEngine_data();
     void traceSwitchReachesTheEngine();
+    void textShowsDeviceTextEscaped_data();
+    void textShowsDeviceTextEscaped();
+    void jsonKeepsDeviceTextExactWithoutControls();
+    void listingShowsSerialEscaped_data();
+    void listingShowsSerialEscaped();
+    void traceShowsControlsEscaped();
 };
 
 void TestCliOutput::parse_data()
@@ -346,6 +364,162 @@ void TestCliOutput::traceSwitchReachesTheEngine()
     QCOMPARE(enabled, showTrace);
     QCOMPARE(formatted, showTrace ? 1 : 0);
     QCOMPARE(g_shown, showTrace ? QStringList{QStringLiteral("  trace line 1")} : QStringList());
+}
+
+void TestCliOutput::textShowsDeviceTextEscaped_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("shown");
+
+    QTest::newRow("screen wiped by a version") << QStringLiteral("device") << QStringLiteral("\x1b[2J") << QByteArray("\\x1b[2J");
+    QTest::newRow("clipboard written by an area name")
+        << QStringLiteral("area") << QStringLiteral("\x1b]52;c;aGk=\a") << QByteArray("\\x1b]52;c;aGk=\\x07");
+    QTest::newRow("8-bit control in a version") << QStringLiteral("device") << chars({0x9B, u'2', u'J'}) << QByteArray("\\x9b2J");
+    QTest::newRow("line feed in an area name forges no line") << QStringLiteral("area") << QStringLiteral("MA\nIN")
+                                                              << QByteArray("MA\\x0aIN  ");
+    QTest::newRow("image version") << QStringLiteral("image") << QStringLiteral("V2\x1b[1A") << QByteArray("V2\\x1b[1A");
+    QTest::newRow("over-long version is cut")
+        << QStringLiteral("device") << QString(100, QLatin1Char('9')) << QByteArray(61, '9') + "...";
+    QTest::newRow("lines above erased by an after-the-restart line")
+        << QStringLiteral("detail") << QStringLiteral("after the restart: MAIN reports \x1b[1A\x1b[2K")
+        << QByteArray("kx40t-update: after the restart: MAIN reports \\x1b[1A\\x1b[2K");
+    QTest::newRow("status line") << QStringLiteral("status") << QStringLiteral("Starting\x1b[2J") << QByteArray("Starting\\x1b[2J");
+    QTest::newRow("area being written") << QStringLiteral("areaState") << QStringLiteral("MA\x1b[2JIN")
+                                        << QByteArray("MA\\x1b[2JIN updating...");
+    QTest::newRow("notice") << QStringLiteral("notice") << QStringLiteral("half\rway") << QByteArray("half\\x0dway");
+}
+
+// Nothing a device says reaches the terminal as control: the version table, status, notices
+// and error lines show it escaped.
+void TestCliOutput::textShowsDeviceTextEscaped()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, shown);
+    std::FILE* out = std::tmpfile();
+    QVERIFY(out);
+    {
+        TextReporter reporter(out, out, false);
+        AreaRow row{QStringLiteral("BOOT"), true, QStringLiteral("V1.00"), true, QStringLiteral("V2.00"), true};
+        if (where == QLatin1String("area"))
+            row.area = text;
+        else if (where == QLatin1String("device"))
+            row.deviceVersion = text;
+        else if (where == QLatin1String("image"))
+            row.imageVersion = text;
+        if (where == QLatin1String("status"))
+            reporter.status(text);
+        else if (where == QLatin1String("areaState"))
+            reporter.areaState(text, AreaState::Updating);
+        else if (where == QLatin1String("notice"))
+            reporter.notice(text);
+        else if (where == QLatin1String("detail"))
+            reporter.result(Outcome{1, QStringLiteral("failed"), QLatin1String(messageTable[4]), text});
+        else
+            reporter.versions(VersionStage::Device, {row});
+    }
+    const QByteArray output = drain(out);
+    std::fclose(out);
+    QVERIFY2(output.contains(shown), output.constData());
+    VERIFY_NO_CONTROL(output);
+}
+
+// The JSON output carries the device's text exactly, as JSON escapes, and no control byte.
+void TestCliOutput::jsonKeepsDeviceTextExactWithoutControls()
+{
+    const QStringList hostile{QStringLiteral("\x1b[2J"), chars({0x9B, u'2', u'J'}), chars({u'V', 0x7F}),
+                              QStringLiteral("a\"b\\c\n"), chars({0x85, 0x202E, u'x'})};
+    std::FILE* out = std::tmpfile();
+    QVERIFY(out);
+    {
+        JsonReporter reporter(out);
+        QList<AreaRow> rows;
+        for (const QString& text : hostile)
+            rows.append(AreaRow{text, true, text, true, QStringLiteral("V2.00"), true});
+        reporter.versions(VersionStage::Device, rows);
+        reporter.result(Outcome{1, QStringLiteral("failed"), QString(), hostile.join(QLatin1Char(' '))});
+    }
+    const QByteArray output = drain(out);
+    std::fclose(out);
+    VERIFY_NO_CONTROL(output);
+    const QList<QByteArray> lines = output.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QJsonParseError error{};
+    const QJsonArray areas =
+        QJsonDocument::fromJson(lines.at(0), &error).object().value(QLatin1String("areas")).toArray();
+    QVERIFY2(error.error == QJsonParseError::NoError, lines.at(0).constData());
+    QCOMPARE(areas.size(), hostile.size());
+    for (int i = 0; i < hostile.size(); ++i) {
+        QCOMPARE(areas.at(i).toObject().value(QLatin1String("area")).toString(), hostile.at(i));
+        QCOMPARE(areas.at(i).toObject().value(QLatin1String("device")).toString(), hostile.at(i));
+    }
+    QCOMPARE(QJsonDocument::fromJson(lines.at(1)).object().value(QLatin1String("detail")).toString(),
+             hostile.join(QLatin1Char(' ')));
+}
+
+void TestCliOutput::listingShowsSerialEscaped_data()
+{
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QByteArray>("shown");
+
+    QTest::newRow("plain") << QStringLiteral("KX40T-0042") << QByteArray(" KX40T-0042 ");
+    QTest::newRow("none") << QString() << QByteArray(" -  ");
+    QTest::newRow("screen cleared") << QStringLiteral("\x1b[2J\x1b[H") << QByteArray(" \\x1b[2J\\x1b[H ");
+    QTest::newRow("title set") << QStringLiteral("\x1b]0;owned\a") << QByteArray(" \\x1b]0;owned\\x07 ");
+    QTest::newRow("hidden link") << QStringLiteral("\x1b]8;;http://e.test\x1b\\ok\x1b]8;;\x1b\\")
+                                 << QByteArray(" \\x1b]8;;http://e.test\\x1b\\\\ok\\x1b]8;;\\x1b\\\\ ");
+    QTest::newRow("clipboard written") << QStringLiteral("\x1b]52;c;aGk=\a") << QByteArray(" \\x1b]52;c;aGk=\\x07 ");
+    QTest::newRow("8-bit CSI") << chars({0x9B, u'2', u'J'}) << QByteArray(" \\x9b2J ");
+    QTest::newRow("longest descriptor is cut") << QString(126, QLatin1Char('S')) << QByteArray(61, 'S') + "... ";
+}
+
+// --list shows the serial number (the kernel passes the device's own unfiltered) escaped.
+void TestCliOutput::listingShowsSerialEscaped()
+{
+    QFETCH(QString, serial);
+    QFETCH(QByteArray, shown);
+    FoundDevice device;
+    device.location = QStringLiteral("1-4.2");
+    device.address = 7;
+    device.speed = QStringLiteral("full");
+    device.serial = serial;
+    device.mayOpen = true;
+    std::FILE* out = std::tmpfile();
+    QVERIFY(out);
+    printDeviceTable(out, {device});
+    const QByteArray output = drain(out);
+    std::fclose(out);
+    const QList<QByteArray> lines = output.split('\n');
+    QCOMPARE(lines.size(), 3); // heading, the device, and the end of the last line
+    QVERIFY2(lines.at(1).startsWith("1-4.2      7       full  "), lines.at(1).constData());
+    QVERIFY2(lines.at(1).contains(shown), lines.at(1).constData());
+    QVERIFY2(lines.at(1).endsWith(" yes"), lines.at(1).constData());
+    VERIFY_NO_CONTROL(output);
+    VERIFY_SEVEN_BIT(output);
+}
+
+// --trace writes what the program traces, and a trace may quote a device or a file: controls in
+// it show escaped, line breaks stay.
+void TestCliOutput::traceShowsControlsEscaped()
+{
+    std::FILE* captured = std::tmpfile();
+    QVERIFY(captured);
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    QVERIFY(saved >= 0);
+    QVERIFY(::dup2(::fileno(captured), STDERR_FILENO) >= 0);
+    const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+    installTraceOutput(true);
+    KX40T_TRACE("  RX name: %s", "\x1b]0;owned\a\xc2\x9b" "2J");
+    qWarning("first\nsecond\r\x1b[K");
+    std::fflush(stderr);
+    qInstallMessageHandler(previous);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    const QByteArray output = drain(captured);
+    std::fclose(captured);
+    QCOMPARE(output, QByteArray("  RX name: \\x1b]0;owned\\x07\\x9b2J\nfirst\nsecond\\x0d\\x1b[K\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCliOutput)
