@@ -84,6 +84,7 @@ void UpdaterDlgForm::buildForm(UpdaterDlg* dialog)
         gridLayout->addWidget(caption, row, 1, 1, 1);
         *captions[row] = caption;
         QLabel* value = makeLabel(dialog, valueNames[row]);
+        value->setTextFormat(Qt::PlainText); // shows the device's version: never markup
         setPolicy(value, QSizePolicy::Expanding, QSizePolicy::Preferred);
         gridLayout->addWidget(value, row, 2, 1, 1);
         *values[row] = value;

@@ -5,6 +5,7 @@
 
 #include "texts/UserTexts.h"
 #include "engine/CommandManager.h"
+#include "messages/DeviceText.h"
 #include "updatefile/UFAreaData.h"
 
 #include <QLabel>
@@ -58,7 +59,7 @@ void UpdaterDlg::updateVersionLabels(int index)
         if (row < 0)
             continue;
         captions[row]->setText(areaCaptions[row]);
-        QString text = QStringLiteral(": ") + record.version;
+        QString text = QStringLiteral(": ") + shownDeviceText(record.version);
         if (!imageVersions[row].isEmpty()) {
             if (selected[row]) {
                 text += QStringLiteral(" -> ") + imageVersions[row];

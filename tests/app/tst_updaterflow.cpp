@@ -186,6 +186,8 @@ private slots:
     void areaRows_data();
     void areaRows();
     void unselectedAreaShowsNoArrowYetCounts();
+    void deviceVersionShownAsPlainText_data();
+    void deviceVersionShownAsPlainText();
     void fullUpdateWithStart();
     void autoStartBeginsAfterVersionsWithoutStartButton();
     void failureDuringUpdateClosesEveryWindow_data();
@@ -428,6 +430,37 @@ void TestUpdaterFlow::areaRows()
         auto* caption = child<QLabel>(dialog.get(), captionNames[row]);
         QCOMPARE(caption->isVisible() ? caption->text() : QString(), captions[row]);
         QCOMPARE(child<QLabel>(dialog.get(), valueNames[row])->text(), values[row]);
+    }
+    QVERIFY(boxes.boxes().isEmpty());
+    QVERIFY(dialog->close());
+}
+
+void TestUpdaterFlow::deviceVersionShownAsPlainText_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("markup") << QStringLiteral("<h1>V9.9") << QStringLiteral("<h1>V9.9");
+    QTest::newRow("link") << QStringLiteral("<a href=") << QStringLiteral("<a href=");
+    QTest::newRow("escape sequence") << QStringLiteral("\x1b[2J") << QStringLiteral("\\x1b[2J");
+    QTest::newRow("line break") << QStringLiteral("V1\nV2") << QStringLiteral("V1\\x0aV2");
+}
+
+// What the device reports is shown as the text it is: never as markup, controls escaped.
+void TestUpdaterFlow::deviceVersionShownAsPlainText()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, shown);
+    SimSettings settings = quickDevice();
+    settings.initialVersion = version.toLatin1();
+    useDevice(settings);
+
+    MessageBoxAnswerer boxes;
+    auto dialog = makeDialog();
+    QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>(dialog.get(), "pushButton_start")->isEnabled(), kWait);
+    for (const char* name : {"label_ver1_2", "label_ver2_2"}) {
+        auto* value = child<QLabel>(dialog.get(), name);
+        QCOMPARE(value->textFormat(), Qt::PlainText);
+        QCOMPARE(value->text(), QStringLiteral(": ") + shown + QStringLiteral(" -> ") + kNew);
     }
     QVERIFY(boxes.boxes().isEmpty());
     QVERIFY(dialog->close());
