@@ -20,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (settings.areas.isEmpty() || !simSendableText(settings.initialVersion) || settings.initialVersion.size() > 8
         || !simSendableText(settings.modelName) || settings.modelName.isEmpty() || settings.modelName.size() > 16)
         std::abort();
+    // The serial number goes to a sysfs file as a C string.
+    if (settings.serial.size() > 126 || settings.serial.contains(QChar(0)))
+        std::abort();
     for (const QByteArray& area : settings.areas)
         if (!simSendableText(area) || area.isEmpty() || area.size() > 8)
             std::abort();

@@ -99,7 +99,15 @@ std::vector<uchar> SimDeviceModel::replyFor(int cmdId, quint8 status, quint16 va
         QList<VersionRecord> records;
         for (const SimAreaState& a : m_state.areas)
             records.append({QString::fromLatin1(a.name), QString::fromLatin1(a.version)});
-        return buildVersionNumberReply(status, records);
+        std::vector<uchar> reply = buildVersionNumberReply(status, records);
+        if (m_settings.faults.eightBitText && !reply.empty()) {
+            // Bytes that would turn into F0 to FF stay, so the message keeps its frame.
+            for (std::size_t i = 9; i + 1 < reply.size(); ++i) {
+                if (reply[i] != 0 && reply[i] < 0x70)
+                    reply[i] |= 0x80;
+            }
+        }
+        return reply;
     }
     case eCmd_UpdateModeEntry:
         return buildUpdateModeEntryReply(status);

@@ -157,6 +157,11 @@ bool parseSimSettings(const QString& text, SimSettings* out, QString* error)
             if (v.isEmpty() || v.size() > 16)
                 return fail(item, QStringLiteral("expected a model name of 1 to 16 characters"));
             s.modelName = v;
+        } else if (key == QLatin1String("serial")) {
+            // Only a string descriptor's length is asked for: the bus passes it on as a device would.
+            if (value.isEmpty() || value.size() > 126 || value.contains(QChar(0)))
+                return fail(item, QStringLiteral("expected a serial number of 1 to 126 characters"));
+            s.serial = value;
         } else if (key == QLatin1String("others")) {
             if (!toInt(value, 0, 64, &s.foreignRecords))
                 return fail(item, QStringLiteral("expected a count from 0 to 64"));
@@ -199,6 +204,10 @@ bool parseSimSettings(const QString& text, SimSettings* out, QString* error)
             s.faults.merge = true;
             if (hasValue && !toInt(value, 0, kMaxMs, &s.faults.mergeWindowMs))
                 return fail(item, QStringLiteral("expected a window in milliseconds"));
+        } else if (key == QLatin1String("text8")) {
+            if (hasValue)
+                return fail(item, QStringLiteral("takes no value"));
+            s.faults.eightBitText = true;
         } else if (key == QLatin1String("garbage")) {
             if (!toInt(value, 0, 4096, &s.faults.garbageBytes))
                 return fail(item, QStringLiteral("expected a byte count from 0 to 4096"));

@@ -38,6 +38,7 @@ struct SimFaults {
     bool merge = false;                  // replies that are ready together leave in one delivery
     int mergeWindowMs = 0;               // ... and replies ready within this window join them
     int garbageBytes = 0;                // noise bytes ahead of every reply inside its delivery
+    bool eightBitText = false;           // version replies carry their text with the top bit set
 
     // Delays add up without limit of count; their sum stops here so it stays a valid time.
     static constexpr std::int64_t kMaxReplyDelayMs = std::int64_t(365) * 24 * 3600 * 1000;
@@ -56,6 +57,7 @@ struct SimSettings {
     QByteArray initialVersion = "V1.00 "; // versions of a fresh device
     QByteArray modelName = "KX40";
     int foreignRecords = 0;              // other USB devices listed ahead of the interface
+    QString serial;                      // serial number on an emulated bus; empty: the bus's own
     SimFaults faults;
 };
 

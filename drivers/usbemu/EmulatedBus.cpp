@@ -374,7 +374,10 @@ void EmulatedBus::arrive(Device& device, quint64 session)
     const QByteArray devnum3 = QStringLiteral("%1").arg(inc->address, 3, 10, QLatin1Char('0')).toLocal8Bit();
     const QByteArray vendor = hex4(kxusb::kUsbVendorId).toLocal8Bit();
     const QByteArray product = hex4(kxusb::kUsbProductId).toLocal8Bit();
-    const QByteArray serial = QStringLiteral("KX40T-EMU-%1").arg(device.port, 4, 10, QLatin1Char('0')).toLocal8Bit();
+    const QString ownSerial = device.sim->settings().serial;
+    const QByteArray serial = ownSerial.isEmpty()
+                                  ? QStringLiteral("KX40T-EMU-%1").arg(device.port, 4, 10, QLatin1Char('0')).toUtf8()
+                                  : ownSerial.toUtf8();
     const QByteArray devname = node.toLocal8Bit();
     const QByteArray productProperty = vendor + '/' + product + "/100";
     gchar* added = umockdev_testbed_add_device(

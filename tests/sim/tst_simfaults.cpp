@@ -41,6 +41,8 @@ private slots:
     void neverReturns();
     void updateThroughFaults_data();
     void updateThroughFaults();
+    void eightBitText_data();
+    void eightBitText();
 };
 
 void TestSimFaults::replyPattern_data()
@@ -247,6 +249,41 @@ void TestSimFaults::updateThroughFaults()
         for (const VersionRecord& r : result.versionsAfter)
             QCOMPARE(r.version, QStringLiteral("V2.00 "));
     }
+}
+
+void TestSimFaults::eightBitText_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QByteArray>("firstRecord"); // area name and version fields as sent
+    QTest::addColumn<bool>("decodes");
+
+    // 'p' and 'w' would become F0 and F7 with the top bit: they stay, so the frame holds.
+    const QString hostile = QStringLiteral("areas=Bp\x1b:MAIN,version=V1.0w");
+    QTest::newRow("text as set") << hostile << QByteArray("42 70 1B 00 00 00 00 00 56 31 2E 30 77 00 00 00") << true;
+    QTest::newRow("top bits set") << hostile + QStringLiteral(",text8")
+                                  << QByteArray("C2 70 9B 00 00 00 00 00 D6 B1 AE B0 77 00 00 00") << false;
+}
+
+// text8: the version reply carries its text 8-bit, which the updater refuses as garbled.
+void TestSimFaults::eightBitText()
+{
+    QFETCH(QString, settings);
+    QFETCH(QByteArray, firstRecord);
+    QFETCH(bool, decodes);
+    SimHost host(makeDevice(settings));
+    QVERIFY(host.connect());
+    QVERIFY(host.params.send(eCmd_VersionNumber));
+    const std::vector<uchar> m = host.nextMessage(5000);
+    QCOMPARE(int(m.size()), 10 + 2 * 16);
+    QCOMPARE(int(m[8]), 0); // the status keeps its 7 bits
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(m.data()) + 9, 16).toHex(' ').toUpper(), firstRecord);
+    QCOMPARE(int(m.back()), 0xF7);
+    quint8 status = 0xEE;
+    QList<VersionRecord> versions;
+    bool formed = !decodes;
+    QVERIFY(decodeReply(eCmd_VersionNumber, m.data(), int(m.size()), &status, &versions, &formed));
+    QCOMPARE(formed, decodes);
+    QCOMPARE(versions.size(), decodes ? 2 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestSimFaults)

@@ -40,6 +40,18 @@ void TestSimSettings::accepted_data()
     QTest::newRow("other devices") << "others=3" << "others" << "3";
     QTest::newRow("later items win") << "link=full,link=instant" << "link" << "instant";
     QTest::newRow("blanks around items") << " link = full , reentry=5" << "summary" << "full instant 1 5 BOOT:MAIN [V1.00 ] KX40 0";
+    // A hostile device: control characters are 7-bit and go out as they are.
+    QTest::newRow("escape sequence in a version") << "version=\x1b[2J" << "version" << "[\x1b[2J]";
+    QTest::newRow("escape sequence in an area name") << "areas=BOOT:\x1b]0;x\a" << "areas" << "BOOT:\x1b]0;x\a";
+    QTest::newRow("no serial number of its own") << "" << "serial" << "";
+    QTest::newRow("serial number") << "serial=KX40T-0042" << "serial" << "KX40T-0042";
+    QTest::newRow("serial number with controls, as given")
+        << QStringLiteral("serial= \x1b]52;c;aGk=\a") + QChar(0x9B) << "serial"
+        << QStringLiteral(" \x1b]52;c;aGk=\a") + QChar(0x9B);
+    QTest::newRow("longest serial number") << QStringLiteral("serial=") + QString(126, QLatin1Char('S')) << "serial"
+                                           << QString(126, QLatin1Char('S'));
+    QTest::newRow("8-bit text off") << "" << "text8" << "off";
+    QTest::newRow("8-bit text") << "text8" << "text8" << "on";
 }
 
 static QString describe(const SimSettings& s, const QString& field)
@@ -65,6 +77,10 @@ static QString describe(const SimSettings& s, const QString& field)
         return QString::fromLatin1(s.modelName);
     if (field == QLatin1String("others"))
         return QString::number(s.foreignRecords);
+    if (field == QLatin1String("serial"))
+        return s.serial;
+    if (field == QLatin1String("text8"))
+        return s.faults.eightBitText ? QStringLiteral("on") : QStringLiteral("off");
     return QStringLiteral("%1 %2 %3 %4 %5 [%6] %7 %8")
         .arg(link(s.link), flash).arg(s.flashScale).arg(s.reentryMs)
         .arg(areas.join(QLatin1Char(':')), QString::fromLatin1(s.initialVersion), QString::fromLatin1(s.modelName))
@@ -117,6 +133,12 @@ void TestSimSettings::refused_data()
     QTest::newRow("version outside Latin-1") << QString::fromUtf8("version=V\u20ac") << QString::fromUtf8("version=V\u20ac");
     QTest::newRow("model not ASCII") << QString::fromUtf8("model=\u00b0") << QString::fromUtf8("model=\u00b0");
     QTest::newRow("bad item after a good one") << "link=full,others=-1" << "others=-1";
+    QTest::newRow("empty serial number") << "serial=" << "serial=";
+    QTest::newRow("serial number too long") << QStringLiteral("serial=") + QString(127, QLatin1Char('S'))
+                                            << QStringLiteral("serial=") + QString(127, QLatin1Char('S'));
+    QTest::newRow("serial number with a NUL") << QStringLiteral("serial=A") + QChar(0) + QStringLiteral("B")
+                                              << QStringLiteral("serial=A") + QChar(0) + QStringLiteral("B");
+    QTest::newRow("8-bit text with a value") << "text8=1" << "text8=1";
 }
 
 void TestSimSettings::refused()
