@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include "SimEnvironment.h"
+#include "tests/ControlBytes.h"
 #include "tests/ProgramRun.h"
 
 #include <QProcess>
@@ -53,6 +54,8 @@ private slots:
     void interruptBeforeUpdateQuitsAtOnce();
     void vanishedReaderDoesNotStopUpdate();
     void secondInterruptStopsTheUpdate();
+    void hostileDeviceTextShownEscaped_data();
+    void hostileDeviceTextShownEscaped();
 
 private:
     ProgramRun run(const QStringList& args, const QProcessEnvironment& env) const
@@ -378,6 +381,54 @@ void TestCliUpdate::secondInterruptStopsTheUpdate()
     QVERIFY2(again.out.contains("Completed!"), again.out.constData());
     const ProgramRun check = run({QStringLiteral("--check")}, simEnvironment(QLatin1String(kFastDevice), state));
     QCOMPARE(check.exitCode, 0);
+}
+
+void TestCliUpdate::hostileDeviceTextShownEscaped_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("sim");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("out"); // expected in standard output
+
+    const QString fresh = QLatin1String(kFastDevice);
+    QTest::newRow("escape sequences in a version")
+        << QStringList{"--check"} << fresh + QStringLiteral(",version=\x1b[2J\x1b[H") << 10
+        << QByteArray("BOOT  \\x1b[2J\\x1b[H  V2.00 to be updated.");
+    QTest::newRow("escape sequence in an area name")
+        << QStringList{"--check"} << fresh + QStringLiteral(",areas=BOOT:MAIN:\x1b]0;x\a") << 10
+        << QByteArray("\\x1b]0;x\\x07  V1.00");
+    QTest::newRow("with the trace")
+        << QStringList{"--check", "--trace"} << fresh + QStringLiteral(",version=\x1b[1A\x1b[2K") << 10
+        << QByteArray("\\x1b[1A\\x1b[2K");
+    QTest::newRow("as JSON") << QStringList{"--check", "--json"} << fresh + QStringLiteral(",version=\x1b[2J") << 10
+                             << QByteArray("\"device\":\"\\u001b[2J\"");
+    // 8-bit text is no version at all: the reply is refused and the read fails.
+    QTest::newRow("8-bit text refused") << QStringList{"--check"} << fresh + QStringLiteral(",text8") << 1
+                                        << QByteArray();
+}
+
+// A device that reports escape sequences or 8-bit text reaches neither output with them.
+void TestCliUpdate::hostileDeviceTextShownEscaped()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, sim);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, out);
+
+    const ProgramRun r = run(args, simEnvironment(sim));
+    QCOMPARE(r.exitStatus, QProcess::NormalExit);
+    if (r.exitCode != exitCode)
+        qWarning("stdout:\n%s\nstderr:\n%s", r.out.constData(), r.err.constData());
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(r.out.contains(out), r.out.constData());
+    if (exitCode == 1)
+        QVERIFY2(r.err.contains(message(4)), r.err.constData());
+    if (args.contains(QLatin1String("--trace")))
+        QVERIFY2(r.err.contains("*** process"), "the trace is shown");
+    VERIFY_NO_CONTROL(r.out);
+    VERIFY_NO_CONTROL(r.err);
+    VERIFY_SEVEN_BIT(r.out);
+    VERIFY_SEVEN_BIT(r.err);
 }
 
 QTEST_GUILESS_MAIN(TestCliUpdate)

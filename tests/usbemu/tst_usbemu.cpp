@@ -4,6 +4,7 @@
 
 #include "drivers/sim/CaptureImage.h"
 #include "resources/Resources.h"
+#include "tests/ControlBytes.h"
 #include "tests/ProgramRun.h"
 
 #include <QFile>
@@ -40,6 +41,8 @@ private slots:
     void sameUnitThroughout_data();
     void sameUnitThroughout();
     void slowReturnAfterRestart();
+    void hostileDeviceText_data();
+    void hostileDeviceText();
 
 private:
     // Runs kx40t-usbemu emuArgs -- command on a device configured by sim, state and capture.
@@ -259,6 +262,43 @@ void TestUsbEmu::slowReturnAfterRestart()
     const ProgramRun again = update({}, {QStringLiteral("--check")}, QLatin1String(kFastDevice), state);
     CHECK_RUN(again, 0);
     QVERIFY2(again.out.contains("The latest firmware is already installed."), again.out.constData());
+}
+
+void TestUsbEmu::hostileDeviceText_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("sim");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("out"); // expected in standard output
+
+    const QString fast = QLatin1String(kFastDevice);
+    // The kernel hands a serial number on as the device sends it (UTF-8 of its UTF-16 string).
+    QTest::newRow("serial number with escape sequences and an 8-bit control")
+        << QStringList{"--list"}
+        << fast + QStringLiteral(",serial=\x1b]52;c;aGk=\a\x1b[2J") + QChar(0x9B) + QStringLiteral("0001") << 0
+        << QByteArray(" \\x1b]52;c;aGk=\\x07\\x1b[2J\\x9b0001 yes");
+    QTest::newRow("escape sequences in a version and an area name")
+        << QStringList{"--check"} << fast + QStringLiteral(",version=\x1b[2J,areas=BOOT:MAIN:\x1b]0;x\a") << 10
+        << QByteArray("\\x1b]0;x\\x07  \\x1b[2J");
+    QTest::newRow("8-bit text refused") << QStringList{"--check"} << fast + QStringLiteral(",text8") << 1
+                                        << QByteArray();
+}
+
+// Through the real driver, what the device reports (its serial number in sysfs, its replies)
+// reaches the output escaped or not at all.
+void TestUsbEmu::hostileDeviceText()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, sim);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, out);
+    const ProgramRun r = update({}, args, sim);
+    CHECK_RUN(r, exitCode);
+    QVERIFY2(r.out.contains(out), r.out.constData());
+    VERIFY_NO_CONTROL(r.out);
+    VERIFY_NO_CONTROL(r.err);
+    VERIFY_SEVEN_BIT(r.out);
+    VERIFY_SEVEN_BIT(r.err);
 }
 
 QTEST_GUILESS_MAIN(TestUsbEmu)
