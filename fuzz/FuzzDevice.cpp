@@ -1,14 +1,29 @@
 // The device's request parser and the virtual KX40T's handling of what it parses. The input is
 // a stream of messages (cut after every F7) sent to one device; the first byte chooses whether
 // it starts in normal or update mode. Every reply the device builds must decode again with the
-// updater's decoders.
+// updater's decoders, and every text it reports must be 7-bit and shown as printable ASCII.
 #include "drivers/sim/SimDeviceModel.h"
 #include "messages/DeviceProtocol.h"
+#include "messages/DeviceText.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
+
+void checkText(const QString& text)
+{
+    if (text.size() > 8)
+        std::abort();
+    for (QChar c : text) {
+        if (c.unicode() == 0 || c.unicode() > 0x7F)
+            std::abort();
+    }
+    for (QChar c : shownDeviceText(text)) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            std::abort();
+    }
+}
 
 void checkReplies(const SimModelOutput& out)
 {
@@ -21,6 +36,10 @@ void checkReplies(const SimModelOutput& out)
         if (!decodeReply(reply.cmdId, reply.bytes.data(), int(reply.bytes.size()), &status, &versions, &wellFormed)
             || !wellFormed || status == 0xFF)
             std::abort();
+        for (const VersionRecord& r : versions) {
+            checkText(r.areaName);
+            checkText(r.version);
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 // The receive path: bytes in fragments through the port observer, cut into messages by the
 // receive thread, routed by the dispatcher to both codecs and every decoder. Checks that every
-// message the cut rules allow arrives once and whole, and that the partial message never
-// outgrows its cap.
+// message the cut rules allow arrives once and whole, that the partial message never
+// outgrows its cap, and that every text a decoder hands on is 7-bit and shown as printable ASCII.
+#include "messages/DeviceText.h"
 #include "messages/MessageSink.h"
 #include "messages/ReplyDecoders.h"
 #include "transport/MidiReceiveThread.h"
@@ -19,6 +20,29 @@ namespace {
 constexpr std::uint8_t kStart = 0xF0;
 constexpr std::uint8_t kEnd = 0xF7;
 
+// A decoded text field: 7-bit, cut at its first NUL, and shown without any control.
+void checkText(const QString& text, int field)
+{
+    if (text.size() > field)
+        std::abort();
+    for (QChar c : text) {
+        if (c.unicode() == 0 || c.unicode() > 0x7F)
+            std::abort();
+    }
+    for (QChar c : shownDeviceText(text)) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            std::abort();
+    }
+}
+
+void checkVersions(const QList<VersionRecord>& versions)
+{
+    for (const VersionRecord& r : versions) {
+        checkText(r.areaName, 8);
+        checkText(r.version, 8);
+    }
+}
+
 class DecodingSink : public MessageSink {
 public:
     bool sendMessage(const std::vector<uchar>&) override { return true; }
@@ -28,12 +52,15 @@ public:
         QList<VersionRecord> versions;
         bool wellFormed = false;
         decodeReply(cmdId, data, length, &status, &versions, &wellFormed);
+        checkVersions(versions);
         QString model;
         quint16 value = 0;
         quint32 size32 = 0;
         quint8 checksum = 0;
         decodeModelNameReply(data, length, &status, &model);
+        checkText(model, 16);
         decodeVersionNumberReply(data, length, &status, &versions);
+        checkVersions(versions);
         decodeUpdateModeEntryReply(data, length, &status);
         decodeSectorReply(data, length, &status, &value);
         decodeChecksumNotifyReply(data, length, &status);

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 jobs=${FUZZ_JOBS:-1}
 build=build-fuzz
-targets=(fuzz_updatefile fuzz_updatefile_crc fuzz_receive fuzz_device fuzz_simsettings fuzz_simstate)
+targets=(fuzz_updatefile fuzz_updatefile_crc fuzz_receive fuzz_device fuzz_simsettings fuzz_simstate fuzz_textout)
 corpus_of() { case $1 in fuzz_updatefile*) echo updatefile ;; *) echo "${1#fuzz_}" ;; esac; }
 
 ./scripts/install-deps.sh
