@@ -1,5 +1,6 @@
 #include "cli/UpdateSession.h"
 
+#include "drivers/DeviceAccess.h"
 #include "drivers/DriverSelection.h"
 #include "texts/UserTexts.h"
 #include "engine/CommandManager.h"
@@ -208,7 +209,11 @@ void UpdateSession::onCommandDone(bool error, int reqId, int* result)
             return;
         if (task == eTask_ReadVersion) {
             const DeviceProblem problem = lastDeviceProblem();
-            if (engine->isDriverAvailable() && problem.kind != DeviceProblem::None)
+            // The same advice as the window gives; the driver's own words name the device node.
+            const QString advice = deviceProblemMessage(problem.kind);
+            if (engine->isDriverAvailable() && !advice.isEmpty())
+                finish({ExitCode::NotFound, problemStatus(problem.kind), advice, problem.text});
+            else if (engine->isDriverAvailable() && problem.kind != DeviceProblem::None)
                 finish({ExitCode::NotFound, problemStatus(problem.kind), problem.text, QString()});
             else if (engine->isDriverAvailable())
                 finish({ExitCode::NotFound, QStringLiteral("not-detected"), message(0), QString()});

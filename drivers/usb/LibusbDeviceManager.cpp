@@ -228,8 +228,7 @@ kxcom::HRESULT LibusbDeviceManager::getDevice(std::uint32_t index, kxusb::IUsbDe
     libusb_unref_device(usbDevice); // an open handle holds its own reference
     if (r < 0) {
         if (r == LIBUSB_ERROR_ACCESS) {
-            const QString text = QStringLiteral("This user may not open the %1 (%2).\n%3")
-                                     .arg(name, node, udevRuleAdvice());
+            const QString text = QStringLiteral("This user may not open the %1 (%2).").arg(name, node);
             if (isKx40t(descriptor))
                 reportUsbProblem(UsbProblem::NoPermission, text);
             qWarning("USB driver: no permission to open %s (%s)", qPrintable(name), qPrintable(node));

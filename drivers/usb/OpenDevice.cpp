@@ -40,9 +40,7 @@ kxcom::HRESULT OpenDevice::claim(std::uint8_t interfaceNumber, std::uint8_t altS
     if (r < 0) {
         m_claims.erase(interfaceNumber);
         if (r == LIBUSB_ERROR_BUSY) {
-            const QString text = QStringLiteral("Interface %1 of the %2 is in use by another program or driver;"
-                                                " close the other program (or another copy of the updater)"
-                                                " and try again.")
+            const QString text = QStringLiteral("Interface %1 of the %2 is in use by another program or driver.")
                                      .arg(interfaceNumber)
                                      .arg(m_name);
             reportUsbProblem(UsbProblem::InUse, text);

@@ -42,13 +42,4 @@ QString usbDeviceSelector()
     return g_selector;
 }
 
-QString udevRuleAdvice()
-{
-    return QStringLiteral(
-        "Install the udev rule " KX40T_UDEV_RULE " that lets the logged-in user use the KX40T:\n"
-        "it comes with the kx40t-updater package; from a source build copy\n"
-        "build/packaging/" KX40T_UDEV_RULE " to /etc/udev/rules.d/. Then run\n"
-        "'sudo udevadm control --reload-rules && sudo udevadm trigger' and plug the KX40T in again.");
-}
-
 } // namespace kxlibusb

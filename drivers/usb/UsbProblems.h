@@ -24,7 +24,4 @@ UsbProblemReport lastUsbProblem();
 void setUsbDeviceSelector(const QString& selector);
 QString usbDeviceSelector();
 
-// Name of the udev rule that grants the logged-in user access, and how to install it.
-QString udevRuleAdvice();
-
 } // namespace kxlibusb

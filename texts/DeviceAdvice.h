@@ -1,0 +1,68 @@
+#pragma once
+// What the user is told about a KX40T that is connected but cannot be used, and what to do
+// about it. Both front ends show these texts, so they give the same advice. The advice fits
+// the situation: whether the udev rule is installed, and whether this program runs in the
+// session of the user at the computer's own seat (the only one the rule lets in).
+
+#include <QString>
+
+#ifndef KX40T_UDEV_RULE
+#define KX40T_UDEV_RULE "70-kx40t-updater.rules"
+#endif
+
+// Whether this program runs in the active local session at a seat, as logind knows it.
+enum class SeatState { AtSeat, Elsewhere, Unknown };
+
+struct AccessSituation {
+    QString installedRule;            // path of the installed udev rule; empty when none is
+    SeatState seat = SeatState::Unknown;
+};
+
+inline constexpr const char noPermissionCause[] = "The KX40T is connected, but this user may not use it.";
+inline constexpr const char inUseCause[] = "The KX40T is connected, but another program is using it.";
+inline constexpr const char inUseRemedy[] =
+    "Close the other program (or the other copy of the updater) and try again.";
+
+// The remedy for a KX40T this user may not open, for the given situation.
+inline QString noPermissionRemedy(const AccessSituation& situation)
+{
+    if (situation.installedRule.isEmpty()) {
+        return QStringLiteral(
+            "Install the udev rule " KX40T_UDEV_RULE " that lets the user at the computer use it:\n"
+            "it comes with the kx40t-updater package; from a source build, copy\n"
+            "build/packaging/" KX40T_UDEV_RULE " to /etc/udev/rules.d/. Then run\n"
+            "'sudo udevadm control --reload-rules && sudo udevadm trigger'\n"
+            "and plug the KX40T in again.");
+    }
+    switch (situation.seat) {
+    case SeatState::Elsewhere:
+        return QStringLiteral(
+                   "The udev rule %1 lets only the user at the computer's own desktop use it,\n"
+                   "and this program does not run in that session (a remote or background login).\n"
+                   "Run the updater from the computer's own desktop session, or as root.")
+            .arg(situation.installedRule);
+    case SeatState::AtSeat:
+        return QStringLiteral(
+                   "The udev rule %1 is installed but has not yet taken effect for this KX40T.\n"
+                   "Plug the KX40T in again, or run 'sudo udevadm trigger'.")
+            .arg(situation.installedRule);
+    case SeatState::Unknown:
+        break;
+    }
+    return QStringLiteral(
+               "The udev rule %1 lets only the user at the computer's own desktop use it.\n"
+               "Run the updater from the computer's own desktop session, or as root;\n"
+               "if that is where you are, plug the KX40T in again.")
+        .arg(situation.installedRule);
+}
+
+// Cause and remedy, as one message.
+inline QString noPermissionMessage(const AccessSituation& situation)
+{
+    return QLatin1String(noPermissionCause) + QLatin1Char('\n') + noPermissionRemedy(situation);
+}
+
+inline QString inUseMessage()
+{
+    return QLatin1String(inUseCause) + QLatin1Char('\n') + QLatin1String(inUseRemedy);
+}
