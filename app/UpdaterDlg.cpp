@@ -1,6 +1,9 @@
 #include "app/UpdaterDlg.h"
 
+#include "app/UpdaterDlgAccessible.h"
+
 #include "texts/UserTexts.h"
+#include "drivers/DeviceAccess.h"
 #include "engine/CommandManager.h"
 #include "engine/ReturnWatch.h"
 #include "messages/CommandIds.h"
@@ -36,6 +39,7 @@ UpdaterDlg::UpdaterDlg(bool autoStartOption)
     , autoStart(autoStartOption)
     , updateFilePath(QString::fromLatin1(kUpdateFilePath))
 {
+    installAreaValueAccessibility();
     setWindowIcon(QIcon(QString::fromLatin1(kIconPath)));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
@@ -46,6 +50,17 @@ UpdaterDlg::UpdaterDlg(bool autoStartOption)
     form.label_ver1_2->setFont(bold);
     form.label_ver2_2->setFont(bold);
     form.label_ver3_2->setFont(bold);
+
+    // For screen readers: each value is tied to its caption, and the controls say what they do.
+    form.label_ver1->setBuddy(form.label_ver1_2);
+    form.label_ver2->setBuddy(form.label_ver2_2);
+    form.label_ver3->setBuddy(form.label_ver3_2);
+    form.label_5->setBuddy(form.label_status);
+    for (QLabel* value : {form.label_ver1_2, form.label_ver2_2, form.label_ver3_2})
+        markAreaValue(value);
+    form.progressBar->setAccessibleName(QString::fromUtf8(progressAccessibleName));
+    form.pushButton_start->setAccessibleDescription(QString::fromUtf8(startAccessibleDescription));
+    form.aboutButton->setAccessibleDescription(QString::fromUtf8(aboutAccessibleDescription));
 
     commandManager = new CommandManager(this);
 
@@ -85,8 +100,12 @@ void UpdaterDlg::setUpdateFilePathForTesting(const QString& path)
 
 void UpdaterDlg::showWarning(int messageIndex)
 {
-    QMessageBox::warning(this, tr(windowTitleText), message(messageIndex), QMessageBox::Ok,
-                         QMessageBox::NoButton);
+    showWarningText(message(messageIndex));
+}
+
+void UpdaterDlg::showWarningText(const QString& text)
+{
+    QMessageBox::warning(this, tr(windowTitleText), text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 void UpdaterDlg::slotStartTask()
@@ -155,7 +174,16 @@ void UpdaterDlg::slotCommandDone(bool error, int reqId, int* result)
             return;
         }
         KX40T_TRACE("         --- NG");
-        showWarning(commandManager->isDriverAvailable() ? 0 : 1);
+        if (commandManager->isDriverAvailable()) {
+            // A KX40T that is there but may not be used must not send the user to the cable.
+            const QString problem = deviceProblemMessage(lastDeviceProblem().kind);
+            if (problem.isEmpty())
+                showWarning(0);
+            else
+                showWarningText(problem);
+        } else {
+            showWarning(1);
+        }
         updating = false;
         close();
         return;
@@ -208,6 +236,7 @@ void UpdaterDlg::onVersionRead(int task)
         updating = false;
         commandManager->clearUpdateFile();
         form.pushButton_start->setText(QStringLiteral("Close"));
+        form.pushButton_start->setAccessibleDescription(QString::fromUtf8(closeAccessibleDescription));
         disconnect(form.pushButton_start, &QPushButton::clicked, this, nullptr);
         connect(form.pushButton_start, &QPushButton::clicked, this, &QWidget::close);
     } else {

@@ -48,8 +48,10 @@ private:
     void showValueLabels();
     void startBlink();
     void stopBlink();
+    void updateValueNames(); // accessible names of the area values, from their texts
 
     void showWarning(int messageIndex);
+    void showWarningText(const QString& text);
     void onVersionRead(int task);
     // The restarted device is not back within the search: its firmware is written, so wait.
     void watchForReturn();

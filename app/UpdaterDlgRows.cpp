@@ -3,12 +3,15 @@
 
 #include "app/UpdaterDlg.h"
 
+#include "app/UpdaterDlgAccessible.h"
+
 #include "texts/UserTexts.h"
 #include "engine/CommandManager.h"
 #include "messages/DeviceText.h"
 #include "updatefile/UFAreaData.h"
 
 #include <QLabel>
+#include <QPalette>
 #include <QTimer>
 
 #include <array>
@@ -73,6 +76,14 @@ void UpdaterDlg::updateVersionLabels(int index)
         values[row]->setText(text);
         captions[row]->setVisible(true);
     }
+    updateValueNames();
+}
+
+void UpdaterDlg::updateValueNames()
+{
+    QLabel* const values[kRows] = {form.label_ver1_2, form.label_ver2_2, form.label_ver3_2};
+    for (int row = 0; row < kRows; ++row)
+        values[row]->setAccessibleName(areaValueAccessibleName(areaCaptions[row], values[row]->text()));
 }
 
 void UpdaterDlg::resetVersionLabels(bool blank)
@@ -83,6 +94,7 @@ void UpdaterDlg::resetVersionLabels(bool blank)
     if (blank) {
         form.label_ver1_2->setVisible(true);
         form.label_ver1_2->setText(message(3));
+        updateValueNames();
         return;
     }
     updateVersionLabels(-1);
@@ -96,13 +108,15 @@ void UpdaterDlg::clearProgressSuffixes()
         text.remove(message(11), Qt::CaseSensitive);
         label->setText(text);
     }
+    updateValueNames();
 }
 
 void UpdaterDlg::showValueLabels()
 {
-    form.label_ver1_2->setVisible(true);
-    form.label_ver2_2->setVisible(true);
-    form.label_ver3_2->setVisible(true);
+    for (QLabel* label : {form.label_ver1_2, form.label_ver2_2, form.label_ver3_2}) {
+        label->setVisible(true);
+        label->setPalette(QPalette()); // back to the window's colours after a blink
+    }
 }
 
 void UpdaterDlg::startBlink()
@@ -142,6 +156,15 @@ void UpdaterDlg::blink()
     }
 
     QLabel* const values[kRows] = {form.label_ver1_2, form.label_ver2_2, form.label_ver3_2};
+    // The row fades out and in rather than leaving the window, so a screen reader keeps it.
     QLabel* label = values[map[i]];
-    label->setVisible(!label->isVisible());
+    QPalette palette = label->palette();
+    QColor text = palette.color(QPalette::WindowText);
+    if (text.alpha() == 0) {
+        label->setPalette(QPalette());
+        return;
+    }
+    text.setAlpha(0);
+    palette.setColor(QPalette::WindowText, text);
+    label->setPalette(palette);
 }

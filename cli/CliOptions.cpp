@@ -15,7 +15,11 @@ ParseResult parseCommandLine(const QStringList& arguments)
                        "Exit codes: 0 the device runs the image's firmware; 1 the update failed;\n"
                        "2 interface or driver not found; 3 update data corrupted;\n"
                        "4 written, but the interface did not come back to confirm it;\n"
-                       "10 an update is available (--check); 64 usage error.")
+                       "10 an update is available (--check); 64 usage error;\n"
+                       "128 + the signal (130, 143) when SIGINT or SIGTERM ended the run.\n\n"
+                       "SIGINT and SIGTERM end the program at once, except while the interface is\n"
+                       "being written: then the first is refused with a notice, and the same signal\n"
+                       "again within 5 s stops the update, leaving the interface for the next run to finish.")
             .arg(QLatin1String(windowTitleText)));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
 

@@ -6,12 +6,15 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools
+  qt6-base-private-dev                   # the accessibility test switches Qt's platform accessibility on
   zlib1g-dev libusb-1.0-0-dev
   umockdev libumockdev0 libumockdev-dev  # the emulated USB bus (kx40t-usbemu and its tests)
   dpkg-dev                               # dpkg-shlibdeps for cpack -G DEB
   xvfb xauth x11-apps imagemagick tmux
   libgl1-mesa-dev
   clang libclang-rt-14-dev
+  dbus-daemon python3-dbusmock           # logind played on a private bus in tests
+  lintian desktop-file-utils appstream   # the package's validators (ctest label package)
 )
 
 missing=()

@@ -17,7 +17,11 @@ QImage drawIcon()
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
 
-    // Interface body
+    // Interface body, with a light rim outside its dark outline so that the dark box still
+    // stands out on a dark panel (on a light one the dark outline does).
+    p.setPen(QPen(QColor(0xE4, 0xE8, 0xEE), 7));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(8, 56, 112, 56), 10, 10);
     QLinearGradient body(0, 52, 0, 112);
     body.setColorAt(0, QColor(0x4A, 0x50, 0x5C));
     body.setColorAt(1, QColor(0x23, 0x27, 0x2F));
@@ -59,6 +63,9 @@ QImage drawIcon()
     QLinearGradient green(0, 6, 0, 58);
     green.setColorAt(0, QColor(0x6E, 0xE0, 0x8C));
     green.setColorAt(1, QColor(0x1E, 0x9E, 0x4C));
+    p.setPen(QPen(QColor(0xE4, 0xE8, 0xEE), 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(arrow); // light rim, as around the body
     p.setPen(QPen(QColor(0x10, 0x5A, 0x2A), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(green);
     p.drawPath(arrow);

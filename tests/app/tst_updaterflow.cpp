@@ -144,17 +144,26 @@ protected:
     }
 };
 
-// Counts the times a label is hidden.
-class HideCounter : public QObject {
+// A label fades out (its text drawn transparent) and in as it blinks; it is never hidden.
+bool faded(const QWidget* widget)
+{
+    return widget->palette().color(QPalette::WindowText).alpha() == 0;
+}
+
+// Counts the times a label fades out, and the times it is hidden.
+class BlinkCounter : public QObject {
 public:
-    explicit HideCounter(QWidget* widget) { widget->installEventFilter(this); }
+    explicit BlinkCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int fades = 0;
     int hides = 0;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Hide)
             ++hides;
+        if (event->type() == QEvent::PaletteChange && faded(static_cast<QWidget*>(watched)))
+            ++fades;
         return false;
     }
 };
@@ -522,7 +531,7 @@ void TestUpdaterFlow::fullUpdateWithStart()
     auto* bar = child<QProgressBar>(dlg, "progressBar");
     auto* boot = child<QLabel>(dlg, "label_ver1_2");
     auto* main = child<QLabel>(dlg, "label_ver2_2");
-    HideCounter mainBlinks(main);
+    BlinkCounter mainBlinks(main);
 
     // Ready: rows with arrows, Start enabled and focused.
     QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), kWait);
@@ -577,7 +586,8 @@ void TestUpdaterFlow::fullUpdateWithStart()
     QCOMPARE(areaStarts[1].value, 16);
     QCOMPARE(lastValue, kImageBlocks);
     QCOMPARE(maximumAtLastValue, kImageBlocks);
-    QVERIFY(mainBlinks.hides > 0);
+    QVERIFY(mainBlinks.fades > 0);
+    QCOMPARE(mainBlinks.hides, 0);
 
     // Finished: full bar, the restarted device's versions, every row visible, "Close".
     QCOMPARE(bar->minimum(), 0);
@@ -586,6 +596,7 @@ void TestUpdaterFlow::fullUpdateWithStart()
     QCOMPARE(boot->text(), QStringLiteral(": ") + kNew);
     QCOMPARE(main->text(), QStringLiteral(": ") + kNew);
     QVERIFY(boot->isVisible() && main->isVisible());
+    QVERIFY(!faded(boot) && !faded(main));
     QCOMPARE(start->text(), QStringLiteral("Close"));
     QVERIFY(start->isEnabled());
     QVERIFY(boxes.boxes().isEmpty());
@@ -678,7 +689,7 @@ void TestUpdaterFlow::failureDuringUpdateClosesEveryWindow()
         behind.status = child<QLabel>(dlg, "label_status")->text();
         for (const char* name : {"label_ver1_2", "label_ver2_2"}) {
             behind.rows << child<QLabel>(dlg, name)->text();
-            behind.allRowsVisible &= child<QLabel>(dlg, name)->isVisible();
+            behind.allRowsVisible &= child<QLabel>(dlg, name)->isVisible() && !faded(child<QLabel>(dlg, name));
         }
         auto* bar = child<QProgressBar>(dlg, "progressBar");
         behind.minimum = bar->minimum();
