@@ -28,9 +28,9 @@ inline QString noPermissionRemedy(const AccessSituation& situation)
 {
     if (situation.installedRule.isEmpty()) {
         return QStringLiteral(
-            "Install the udev rule " KX40T_UDEV_RULE " that lets the user at the computer use it:\n"
-            "it comes with the kx40t-updater package; from a source build, copy\n"
-            "build/packaging/" KX40T_UDEV_RULE " to /etc/udev/rules.d/. Then run\n"
+            "Install the udev rule " KX40T_UDEV_RULE ", which lets the user at the computer use it.\n"
+            "It comes with the kx40t-updater package; from a source build, copy\n"
+            "build/packaging/" KX40T_UDEV_RULE " to /etc/udev/rules.d/, then run\n"
             "'sudo udevadm control --reload-rules && sudo udevadm trigger'\n"
             "and plug the KX40T in again.");
     }
