@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <grp.h>
 #include <memory>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -103,6 +104,9 @@ int main(int argc, char** argv)
             std::perror("cannot become nobody");
             return 1;
         }
+        // A change of user makes the process non-dumpable, which would keep the leak
+        // checker of sanitizer builds from inspecting its own threads at exit.
+        ::prctl(PR_SET_DUMPABLE, 1);
     }
     QApplication app(argc, argv);
     TestWindowProblem test;
