@@ -12,6 +12,7 @@ packages=(
   xvfb xauth x11-apps imagemagick tmux
   libgl1-mesa-dev
   clang libclang-rt-14-dev
+  python3-dbusmock dbus-daemon           # logind and UPower on a private bus (tests)
 )
 
 missing=()
