@@ -5,6 +5,8 @@
 #include "engine/ReturnWatch.h"
 #include "messages/CommandIds.h"
 #include "messages/Trace.h"
+#include "records/StateFolder.h"
+#include "records/TraceLog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,6 +37,7 @@ UpdaterDlg::UpdaterDlg(bool autoStartOption)
     : QDialog(nullptr)
     , autoStart(autoStartOption)
     , updateFilePath(QString::fromLatin1(kUpdateFilePath))
+    , recorder(QStringLiteral("window"), QString::fromUtf8(versionText), stateFolder())
 {
     setWindowIcon(QIcon(QString::fromLatin1(kIconPath)));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -76,6 +79,7 @@ UpdaterDlg::~UpdaterDlg()
     returnWatch = nullptr;
     delete commandManager;
     commandManager = nullptr;
+    captureTrace(nullptr);
 }
 
 void UpdaterDlg::setUpdateFilePathForTesting(const QString& path)
@@ -91,6 +95,7 @@ void UpdaterDlg::showWarning(int messageIndex)
 
 void UpdaterDlg::slotStartTask()
 {
+    beginRecord();
     if (commandManager->loadUpdateFile(updateFilePath)) {
         commandManager->startTask(eTask_ReadVersion);
         return;
@@ -101,6 +106,9 @@ void UpdaterDlg::slotStartTask()
 
 void UpdaterDlg::slotStartBtnClicked()
 {
+    if (!powerAllowsUpdate())
+        return;
+    holdOffSleep();
     commandManager->startTask(eTask_Update);
     form.pushButton_start->setEnabled(false);
     updating = true;
@@ -135,6 +143,7 @@ void UpdaterDlg::slotCommandRequest(int cmdId)
     default:
         break;
     }
+    showPowerNote();
 }
 
 void UpdaterDlg::slotCommandDone(bool error, int reqId, int* result)
@@ -206,6 +215,8 @@ void UpdaterDlg::onVersionRead(int task)
         form.progressBar->setValue(1);
         setResult(QDialog::Accepted);
         updating = false;
+        recordVersionsAfter();
+        endRecord(QStringLiteral("updated"));
         commandManager->clearUpdateFile();
         form.pushButton_start->setText(QStringLiteral("Close"));
         disconnect(form.pushButton_start, &QPushButton::clicked, this, nullptr);
@@ -222,7 +233,9 @@ void UpdaterDlg::onVersionRead(int task)
     if (task == eTask_ReadVersion) {
         commandManager->selectAreasToUpdate();
         resetVersionLabels(false);
+        recordDevice();
         if (!commandManager->hasAreasToUpdate()) {
+            endRecord(QStringLiteral("current"));
             if (latestInstalledShown)
                 return;
             latestInstalledShown = true;
@@ -264,7 +277,7 @@ void UpdaterDlg::onNotReturned()
     QApplication::closeAllWindows();
 }
 
-void UpdaterDlg::onUpdateError(int /*reqId*/, int* result)
+void UpdaterDlg::onUpdateError(int reqId, int* result)
 {
     stopBlink();
     clearProgressSuffixes();
@@ -272,7 +285,12 @@ void UpdaterDlg::onUpdateError(int /*reqId*/, int* result)
     form.progressBar->setRange(0, 1);
     form.progressBar->setValue(0);
 
-    showWarning(4);
+    const QString log = endRecord(QStringLiteral("failed"), reqId);
+    if (log.isEmpty())
+        showWarning(4);
+    else
+        QMessageBox::warning(this, tr(windowTitleText), message(4) + QStringLiteral("\n") + QString::fromUtf8(runLogText).arg(log),
+                             QMessageBox::Ok, QMessageBox::NoButton);
 
     updating = false;
     if (result)
