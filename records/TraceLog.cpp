@@ -12,8 +12,9 @@
 
 namespace {
 
+// Read by whichever thread traces, written by the one that starts or ends the capture.
 std::atomic<TraceLog*> capturing{nullptr};
-QtMessageHandler chained = nullptr;
+std::atomic<QtMessageHandler> chained{nullptr};
 bool installed = false;
 bool debugWasOn = true;
 bool infoWasOn = true;
@@ -22,8 +23,8 @@ void captureMessage(QtMsgType type, const QMessageLogContext& context, const QSt
 {
     if (TraceLog* log = capturing.load())
         log->append(message);
-    if (chained)
-        chained(type, context, message);
+    if (const QtMessageHandler next = chained.load())
+        next(type, context, message);
 }
 
 // Only characters that are safe in a file name on every system the log may be copied to.
@@ -88,7 +89,8 @@ void captureTrace(TraceLog* log)
             installed = true;
             debugWasOn = category && category->isDebugEnabled();
             infoWasOn = category && category->isInfoEnabled();
-            chained = qInstallMessageHandler(captureMessage);
+            // A message from another thread in the instant before the store is kept, not passed on.
+            chained.store(qInstallMessageHandler(captureMessage));
         }
         if (category) {
             category->setEnabled(QtDebugMsg, true);
@@ -97,10 +99,10 @@ void captureTrace(TraceLog* log)
     } else if (installed) {
         capturing.store(nullptr);
         // Whoever installed a handler after ours keeps it.
-        const QtMessageHandler current = qInstallMessageHandler(chained);
+        // chained stays set: a thread may still be inside captureMessage and pass its message on.
+        const QtMessageHandler current = qInstallMessageHandler(chained.load());
         if (current != captureMessage)
             qInstallMessageHandler(current);
-        chained = nullptr;
         installed = false;
         if (category) {
             category->setEnabled(QtDebugMsg, debugWasOn);
