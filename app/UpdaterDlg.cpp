@@ -8,6 +8,8 @@
 #include "engine/ReturnWatch.h"
 #include "messages/CommandIds.h"
 #include "messages/Trace.h"
+#include "records/StateFolder.h"
+#include "records/TraceLog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -38,6 +40,7 @@ UpdaterDlg::UpdaterDlg(bool autoStartOption)
     : QDialog(nullptr)
     , autoStart(autoStartOption)
     , updateFilePath(QString::fromLatin1(kUpdateFilePath))
+    , recorder(QStringLiteral("window"), QString::fromUtf8(versionText), stateFolder())
 {
     installAreaValueAccessibility();
     setWindowIcon(QIcon(QString::fromLatin1(kIconPath)));
@@ -91,6 +94,7 @@ UpdaterDlg::~UpdaterDlg()
     returnWatch = nullptr;
     delete commandManager;
     commandManager = nullptr;
+    captureTrace(nullptr);
 }
 
 void UpdaterDlg::setUpdateFilePathForTesting(const QString& path)
@@ -110,6 +114,7 @@ void UpdaterDlg::showWarningText(const QString& text)
 
 void UpdaterDlg::slotStartTask()
 {
+    beginRecord();
     if (commandManager->loadUpdateFile(updateFilePath)) {
         commandManager->startTask(eTask_ReadVersion);
         return;
@@ -120,6 +125,9 @@ void UpdaterDlg::slotStartTask()
 
 void UpdaterDlg::slotStartBtnClicked()
 {
+    if (!powerAllowsUpdate())
+        return;
+    holdOffSleep();
     commandManager->startTask(eTask_Update);
     form.pushButton_start->setEnabled(false);
     updating = true;
@@ -154,6 +162,7 @@ void UpdaterDlg::slotCommandRequest(int cmdId)
     default:
         break;
     }
+    showPowerNote();
 }
 
 void UpdaterDlg::slotCommandDone(bool error, int reqId, int* result)
@@ -234,6 +243,8 @@ void UpdaterDlg::onVersionRead(int task)
         form.progressBar->setValue(1);
         setResult(QDialog::Accepted);
         updating = false;
+        recordVersionsAfter();
+        endRecord(QStringLiteral("updated"));
         commandManager->clearUpdateFile();
         form.pushButton_start->setText(QStringLiteral("Close"));
         form.pushButton_start->setAccessibleDescription(QString::fromUtf8(closeAccessibleDescription));
@@ -251,7 +262,9 @@ void UpdaterDlg::onVersionRead(int task)
     if (task == eTask_ReadVersion) {
         commandManager->selectAreasToUpdate();
         resetVersionLabels(false);
+        recordDevice();
         if (!commandManager->hasAreasToUpdate()) {
+            endRecord(QStringLiteral("current"));
             if (latestInstalledShown)
                 return;
             latestInstalledShown = true;
@@ -293,7 +306,7 @@ void UpdaterDlg::onNotReturned()
     QApplication::closeAllWindows();
 }
 
-void UpdaterDlg::onUpdateError(int /*reqId*/, int* result)
+void UpdaterDlg::onUpdateError(int reqId, int* result)
 {
     stopBlink();
     clearProgressSuffixes();
@@ -301,7 +314,12 @@ void UpdaterDlg::onUpdateError(int /*reqId*/, int* result)
     form.progressBar->setRange(0, 1);
     form.progressBar->setValue(0);
 
-    showWarning(4);
+    const QString log = endRecord(QStringLiteral("failed"), reqId);
+    if (log.isEmpty())
+        showWarning(4);
+    else
+        QMessageBox::warning(this, tr(windowTitleText), message(4) + QStringLiteral("\n") + QString::fromUtf8(runLogText).arg(log),
+                             QMessageBox::Ok, QMessageBox::NoButton);
 
     updating = false;
     if (result)

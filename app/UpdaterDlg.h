@@ -4,6 +4,8 @@
 // progress, area rows and message boxes. Closing is refused while an update runs.
 
 #include "app/UpdaterDlgForm.h"
+#include "records/RunRecorder.h"
+#include "system/SleepInhibitor.h"
 
 #include <QDialog>
 #include <QString>
@@ -57,6 +59,17 @@ private:
     void watchForReturn();
     void onNotReturned();
 
+    // The computer around the update and the run's record (UpdaterDlgGuards.cpp).
+    void beginRecord();
+    void recordDevice();
+    void recordVersionsAfter();
+    // False when the battery is too low to start; the window then stays ready.
+    bool powerAllowsUpdate();
+    void holdOffSleep();
+    void showPowerNote();
+    // Ends the run's record; returns the log of a failed run, or nothing.
+    QString endRecord(const QString& result, int failedReqId = 0);
+
     UpdaterDlgForm form;
     CommandManager* commandManager = nullptr; // child, deleted explicitly by the destructor
     ReturnWatch* returnWatch = nullptr;       // child, deleted before the engine it watches
@@ -64,4 +77,7 @@ private:
     bool updating = false;
     bool autoStart = false;
     QString updateFilePath;
+    RunRecorder recorder;           // outlives the engine, whose threads may trace until it is gone
+    SleepInhibitor sleepInhibitor;  // held from the update-mode entry to the end of the update
+    QString powerNote;              // the battery warning shown beside the status, if any
 };

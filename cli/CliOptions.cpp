@@ -13,7 +13,7 @@ ParseResult parseCommandLine(const QStringList& arguments)
         QStringLiteral("%1: writes the embedded firmware to a connected KX40T when any area differs,\n"
                        "restarts it and reports the new versions.\n\n"
                        "Exit codes: 0 the device runs the image's firmware; 1 the update failed;\n"
-                       "2 interface or driver not found; 3 update data corrupted;\n"
+                       "2 interface or driver not found, or the battery too low; 3 update data corrupted;\n"
                        "4 written, but the interface did not come back to confirm it;\n"
                        "10 an update is available (--check); 64 usage error;\n"
                        "128 + the signal (130, 143) when SIGINT or SIGTERM ended the run.\n\n"
@@ -45,6 +45,12 @@ ParseResult parseCommandLine(const QStringList& arguments)
         QStringLiteral("Update the KX40T at this location (as --list shows it, e.g. 1-4.2) or with this serial\n"
                        "number; without it the first one found is used."),
         QStringLiteral("location|serial"));
+    const QCommandLineOption ignorePowerOption(
+        QStringLiteral("ignore-power"),
+        QStringLiteral("Update even when the computer runs on a battery below 10 %."));
+    const QCommandLineOption historyOption(
+        QStringLiteral("history"),
+        QStringLiteral("Print the updates made on this account (with --json: as JSON lines) and exit."));
     // For tests only: load another update file (the damaged-image path cannot be reached otherwise).
     QCommandLineOption imageOption(QStringLiteral("image"), QStringLiteral("Update file to load (tests only)."),
                                    QStringLiteral("file"));
@@ -59,6 +65,8 @@ ParseResult parseCommandLine(const QStringList& arguments)
     parser.addOption(listOption);
     parser.addOption(deviceOption);
     parser.addOption(imageOption);
+    parser.addOption(ignorePowerOption);
+    parser.addOption(historyOption);
 
     ParseResult result;
     if (!parser.parse(arguments)) {
@@ -93,6 +101,8 @@ ParseResult parseCommandLine(const QStringList& arguments)
     options.trace = parser.isSet(traceOption);
     options.json = parser.isSet(jsonOption);
     options.list = parser.isSet(listOption);
+    options.ignorePower = parser.isSet(ignorePowerOption);
+    options.history = parser.isSet(historyOption);
     if (parser.isSet(deviceOption)) {
         options.device = parser.value(deviceOption).trimmed();
         if (options.device.isEmpty()) {

@@ -12,6 +12,8 @@ struct CliOptions {
     QString imagePath;    // the update file to load; the embedded image unless a test overrides it
     bool list = false;    // list the connected KX40Ts and exit
     QString device;       // the KX40T to update (location or serial) when several are connected
+    bool ignorePower = false;  // update even on a low battery
+    bool history = false;      // print the history of updates and exit
 };
 
 enum class ParseOutcome { Run, Help, Version, Error };

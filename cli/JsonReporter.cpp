@@ -115,3 +115,8 @@ void JsonReporter::result(const Outcome& outcome)
                 {QStringLiteral("message"), outcome.message},
                 {QStringLiteral("detail"), outcome.detail}});
 }
+
+void JsonReporter::runLog(const QString& path)
+{
+    emitObject({{QStringLiteral("event"), QStringLiteral("log")}, {QStringLiteral("path"), path}});
+}

@@ -48,4 +48,6 @@ public:
     virtual void sectorWritten(const ProgressSample& sample) = 0;
     virtual void notice(const QString& text) = 0;
     virtual void result(const Outcome& outcome) = 0;
+    // After the result of a failed or stopped run: the file that keeps its trace.
+    virtual void runLog(const QString& /*path*/) {}
 };

@@ -109,3 +109,8 @@ void TextReporter::result(const Outcome& outcome)
     if (!outcome.detail.isEmpty())
         line(good ? out : err, QStringLiteral("kx40t-update: ") + outcome.detail);
 }
+
+void TextReporter::runLog(const QString& path)
+{
+    line(err, QStringLiteral("kx40t-update: ") + QString::fromLatin1(runLogText).arg(path));
+}

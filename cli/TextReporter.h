@@ -18,6 +18,7 @@ public:
     void sectorWritten(const ProgressSample& sample) override;
     void notice(const QString& text) override;
     void result(const Outcome& outcome) override;
+    void runLog(const QString& path) override;
 
 private:
     void line(std::FILE* stream, const QString& text);

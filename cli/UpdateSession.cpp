@@ -2,6 +2,7 @@
 
 #include "drivers/DeviceAccess.h"
 #include "drivers/DriverSelection.h"
+#include "texts/RequestNames.h"
 #include "texts/UserTexts.h"
 #include "engine/CommandManager.h"
 #include "engine/ReturnWatch.h"
@@ -24,23 +25,7 @@ QString message(int index)
 // Names the failed step for the operator; the window shows only message 4.
 QString commandName(int cmdId)
 {
-    switch (cmdId) {
-    case eCmd_VersionNumber: return QStringLiteral("version read");
-    case eCmd_UpdateModeEntry: return QStringLiteral("update mode entry");
-    case eCmd_PortSearch: return QStringLiteral("port search");
-    case eCmd_ModelName: return QStringLiteral("model name request");
-    case eCmd_MetaDataTransmit: return QStringLiteral("area header transfer");
-    case eCmd_UpdateAreaSetting: return QStringLiteral("sector settings");
-    case eCmd_UpdateDataTransmit: return QStringLiteral("data block transfer");
-    case eCmd_UpdateAreaStatus: return QStringLiteral("sector status");
-    case eCmd_SectorEraseAndUpdate: return QStringLiteral("sector erase and write");
-    case eCmd_ChecksumNotify: return QStringLiteral("area checksum");
-    case eCmd_Restart: return QStringLiteral("restart");
-    case eCmd_CompoundMetaDataTransmit: return QStringLiteral("compound area header transfer");
-    case eCmd_SectorErase: return QStringLiteral("sector erase");
-    case eCmd_SectorUpdate: return QStringLiteral("sector write");
-    default: return QStringLiteral("command %1").arg(cmdId);
-    }
+    return requestName(cmdId);
 }
 
 // The found-but-unusable outcomes: the interface is there, the user must act differently.
@@ -89,6 +74,8 @@ UpdateSession::UpdateSession(const CliOptions& opts, Reporter& out, QObject* par
 UpdateSession::~UpdateSession()
 {
     returnWatch.reset();  // before the engine it watches
+    if (recording)
+        captureTrace(nullptr);
 }
 
 void UpdateSession::start()
@@ -96,6 +83,7 @@ void UpdateSession::start()
     if (running || !engine)
         return;
     running = true;
+    beginRecord();
     // The whole image is checked before the device is touched.
     if (!engine->loadUpdateFile(options.imagePath)) {
         finish({ExitCode::ImageDamaged, QStringLiteral("damaged"), message(15),
@@ -272,6 +260,7 @@ void UpdateSession::onCommandDone(bool error, int reqId, int* result)
 void UpdateSession::onVersionsRead()
 {
     engine->selectAreasToUpdate();
+    recordDevice();
     const QList<AreaRow> rows = areaRows();
     reporter.versions(VersionStage::Device, rows);
     // An area without a version is what an interrupted update leaves behind.
@@ -299,8 +288,9 @@ void UpdateSession::onVersionsRead()
     // Started from the event loop, not inside the engine's report: the engine is still
     // finishing the version-read step when this slot runs.
     QTimer::singleShot(0, this, [this] {
-        if (!running)
+        if (!running || !powerAllowsUpdate())
             return;
+        holdOffSleep();
         updating = true;
         engine->startTask(eTask_Update);
     });
@@ -309,6 +299,7 @@ void UpdateSession::onVersionsRead()
 void UpdateSession::onUpdateVerified()
 {
     updating = false;
+    recordVersionsAfter();
     // The device must now report the image's version for every area written.
     const QList<VersionRecord> device = engine->deviceVersions();
     const QList<const UFAreaData*> list = engine->areas();
@@ -419,6 +410,7 @@ void UpdateSession::fail(int reqId, const QString& detail)
     QString context = QStringLiteral("%1 failed").arg(commandName(reqId));
     if (!detail.isEmpty())
         context += QStringLiteral(": ") + detail;
+    failedRequest = commandName(reqId);
     finish({ExitCode::UpdateFailed, QStringLiteral("failed"), message(4), context});
 }
 
@@ -428,6 +420,9 @@ void UpdateSession::finish(const Outcome& outcome)
         return;
     running = false;
     updating = false;
+    const QString log = endRecord(outcome);
     reporter.result(outcome);
+    if (!log.isEmpty())
+        reporter.runLog(log);
     emit finished(outcome.exitCode);
 }

@@ -6,6 +6,10 @@
 #include "cli/CliOptions.h"
 #include "cli/ExitCode.h"
 #include "cli/Reporter.h"
+#include "records/RunRecorder.h"
+#include "records/StateFolder.h"
+#include "system/SleepInhibitor.h"
+#include "texts/UserTexts.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -54,8 +58,23 @@ private:
     void fail(int reqId, const QString& detail);
     void finish(const Outcome& outcome);
 
+    // UpdateSessionGuards.cpp: the computer around the update, and the run's record.
+    void beginRecord();
+    void recordDevice();
+    void recordVersionsAfter();
+    // False when the battery is too low to start; the run has then finished.
+    bool powerAllowsUpdate();
+    void holdOffSleep();
+    // Returns the log of a failed or stopped run, or nothing.
+    QString endRecord(const Outcome& outcome);
+
     CliOptions options;
     Reporter& reporter;
+    // Both outlive the engine, whose threads may trace until it is gone.
+    RunRecorder recorder{QStringLiteral("cli"), QString::fromLatin1(versionText), stateFolder()};
+    SleepInhibitor sleepInhibitor;  // held from the update-mode entry to the end of the run
+    bool recording = false;
+    QString failedRequest;
     std::unique_ptr<CommandManager> engine;
     std::unique_ptr<ReturnWatch> returnWatch;  // uses the engine; declared after it
 

@@ -4,12 +4,14 @@
 #include "cli/CliOptions.h"
 #include "cli/DeviceListing.h"
 #include "cli/ExitCode.h"
+#include "cli/HistoryListing.h"
 #include "cli/InterruptGuard.h"
 #include "cli/JsonReporter.h"
 #include "cli/TextReporter.h"
 #include "cli/TraceOutput.h"
 #include "cli/UpdateSession.h"
 #include "drivers/DriverSelection.h"
+#include "records/History.h"
 #include "resources/Resources.h"
 
 #include <QCoreApplication>
@@ -41,6 +43,8 @@ int main(int argc, char* argv[])
         break;
     }
     const CliOptions& options = parsed.options;
+    if (options.history)
+        return printHistory(historyPath(), options.json, stdout, stderr);
 
     installTraceOutput(options.trace);
     // A reader that goes away (a pipe into head, a closed log) must not kill an update

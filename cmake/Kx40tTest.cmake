@@ -1,5 +1,10 @@
 # kx40t_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [TIMEOUT <s>])
 # Builds one Qt Test executable and registers it with CTest. Widgets run offscreen.
+# The computer around a test run: no system bus (a suite that wants logind or UPower starts its
+# own), and the history and logs of the programs under test kept in the build tree.
+set(KX40T_TEST_HOST_ENV
+    "DBUS_SYSTEM_BUS_ADDRESS=unix:path=${CMAKE_BINARY_DIR}/no-system-bus;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state")
+
 function(kx40t_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(KX40T_TSAN)
@@ -14,6 +19,6 @@ function(kx40t_add_test)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KX40T_SIM_STATE=;KX40T_SIM_CAPTURE=;KX40T_SIM=;KX40T_DRIVER=sim"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KX40T_SIM_STATE=;KX40T_SIM_CAPTURE=;KX40T_SIM=;KX40T_DRIVER=sim;${KX40T_TEST_HOST_ENV}"
     LABELS "${T_LABELS}")
 endfunction()

@@ -13,7 +13,7 @@ packages=(
   xvfb xauth x11-apps imagemagick tmux
   libgl1-mesa-dev
   clang libclang-rt-14-dev
-  dbus-daemon python3-dbusmock           # logind played on a private bus in tests
+  dbus-daemon python3-dbusmock           # logind and UPower played on a private bus in tests
   lintian desktop-file-utils appstream   # the package's validators (ctest label package)
 )
 

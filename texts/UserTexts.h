@@ -42,3 +42,15 @@ inline constexpr const char notBackYetText[] = "Firmware written. Waiting for th
 inline constexpr const char notBackText[] =
     "The firmware was written, but the interface has not come back.\n"
     "Please reconnect it and run this software again to confirm the update.";
+
+// The power check before writing (the front ends put in the whole percent for %1). Below the
+// limit on battery the update does not start; above it, a warning and the update.
+inline constexpr const char lowBatteryText[] =
+    "The computer's battery is too low (%1 %). Connect it to power and press Start again.";
+inline constexpr const char onBatteryText[] =
+    "The computer runs on battery (%1 %); keep it connected to power until the update is complete.";
+// Names the file that keeps the trace of a failed or stopped run (%1: its path).
+inline constexpr const char runLogText[] = "The details of this run are in %1";
+// Said once when logind could not be asked to hold off sleep (%1: why).
+inline constexpr const char sleepNotHeldText[] =
+    "Sleep and shutdown could not be held off during the update (%1).";

@@ -221,6 +221,8 @@ void TestUpdaterFlow::initTestCase()
 {
     kx40tInitResources();
     QVERIFY(dir.isValid());
+    // The history and the logs of failed runs go here.
+    qputenv("XDG_STATE_HOME", dir.filePath(QStringLiteral("state")).toLocal8Bit());
     // Port polls 300 ms apart, replies awaited 500 ms: quick, yet far above the virtual
     // device's own reply times.
     CommandManager::setTimeScaleForTesting(0.1);
@@ -699,7 +701,16 @@ void TestUpdaterFlow::failureDuringUpdateClosesEveryWindow()
 
     QTest::mouseClick(start, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!anyWindowVisible(), kWait);
-    QCOMPARE(boxes.texts(), QStringList{kUpdateFailed});
+    // The box's last line names the log that keeps the failed run's trace.
+    QCOMPARE(boxes.texts().size(), 1);
+    const QString text = boxes.texts().constFirst();
+    const QString logLine = QStringLiteral("\nThe details of this run are in ");
+    QVERIFY2(text.startsWith(kUpdateFailed + logLine), qPrintable(text));
+    const QString log = text.mid(kUpdateFailed.size() + logLine.size());
+    QVERIFY2(log.startsWith(dir.filePath(QStringLiteral("state/kx40t-updater/logs/"))), qPrintable(log));
+    QFile logFile(log);
+    QVERIFY(logFile.open(QIODevice::ReadOnly));
+    QVERIFY(logFile.readAll().contains("---> request -- eCmd_UpdateDataTransmit"));
     // Behind the box: versions without progress suffixes, no status, an empty bar.
     QCOMPARE(behind.rows, (QStringList{QStringLiteral(": V1.00  -> V2.00 "),
                                        QStringLiteral(": V1.00  -> V2.00 ")}));
