@@ -38,12 +38,33 @@ trap 'rm -rf "$work"' EXIT
 per=$(( (count + jobs - 1) / jobs ))
 start=$(date +%s)
 pids=()
+# umockdev's preload library keeps a little of every emulated bus until the process ends, so
+# over the bus a process runs at most this many seeds.
+if [ "$driver" = usb ]; then chunk=100; else chunk=$per; fi
+# One job: its seeds in chunks, one process each; a process that fails shows its last words.
+run_job() {
+  local j=$1 from=$2 n=$3 k=0 rc=0 m
+  while (( n > 0 )); do
+    m=$(( n < chunk ? n : chunk ))
+    if ! "$program" "${mode[@]}" --first "$from" --count "$m" --totals >"$work/part$j.$k" 2>"$work/err$j.$k"; then
+      rc=1
+      if ! grep -q '^runs' "$work/part$j.$k"; then
+        echo "seeds $from to $(( from + m - 1 )) did not finish:"
+        tail -5 "$work/err$j.$k"
+      fi
+    fi
+    from=$(( from + m ))
+    n=$(( n - m ))
+    k=$(( k + 1 ))
+  done
+  return $rc
+}
 for ((j = 0; j < jobs; j++)); do
   from=$(( first + j * per ))
   n=$(( count - j * per ))
   (( n > per )) && n=$per
   (( n <= 0 )) && break
-  "$program" "${mode[@]}" --first "$from" --count "$n" --totals >"$work/part$j" 2>"$work/err$j" &
+  run_job "$j" "$from" "$n" &
   pids+=($!)
 done
 status=0

@@ -192,14 +192,7 @@ EmulatedBus::EmulatedBus(const BusOptions& options, std::vector<std::shared_ptr<
 
 EmulatedBus::~EmulatedBus()
 {
-    if (m_watcher.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        m_watcher.join();
-    }
+    stopWatching();
     for (auto& d : m_devices)
         if (d->current)
             leave(*d);
@@ -212,6 +205,18 @@ EmulatedBus::~EmulatedBus()
         g_object_unref(m_testbed); // removes the testbed directory
     if (m_handler)
         g_object_unref(m_handler);
+}
+
+void EmulatedBus::stopWatching()
+{
+    if (!m_watcher.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_watcher.join();
 }
 
 QString EmulatedBus::rootDir() const

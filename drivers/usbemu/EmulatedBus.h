@@ -58,6 +58,10 @@ public:
     // when umockdev cannot provide it.
     bool start(QString* error);
 
+    // From now on no device arrives or leaves (until destruction), whatever its model does;
+    // transfers go on. Lets a host shut down without announcements in between.
+    void stopWatching();
+
     // The testbed's root directory (the UMOCKDEV_DIR of programs run on this bus).
     QString rootDir() const;
 

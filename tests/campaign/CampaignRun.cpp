@@ -121,11 +121,17 @@ RunOutcome runOnce(const Bench& bench, const QString& imagePath, qint64 boundMs)
         QTimer::singleShot(0, &session, &UpdateSession::start);
         loop.exec();
         outcome.elapsedMs = clock.elapsed();
+#ifdef KX40T_CAMPAIGN_USB
+        // No device comes or goes while the driver shuts down: umockdev aborts when it
+        // announces one to a listener that is closing.
+        if (bus)
+            bus->stopWatching();
+#endif
     }
     uninstallDriver();
     setCurrentSimDevice(nullptr);
 #ifdef KX40T_CAMPAIGN_USB
-    bus.reset();
+    bus.reset(); // after the driver: its calls on the bus's nodes must all have returned
 #endif
     outcome.kind = reporter.last.kind;
     outcome.message = reporter.last.message.section(QLatin1Char('\n'), 0, 0);
