@@ -273,30 +273,25 @@ void TestUsbEmu::faultyBus_data()
     QTest::addColumn<QByteArray>("busNote");  // what the bus reports of the fault
 
     const QByteArray done("Completed!");
-    QTest::newRow("IN halted at the first reply") << "halt=in:1" << 0 << done << true << true << QByteArray();
     QTest::newRow("IN halted mid-update") << "halt=in:20" << 0 << done << true << true << QByteArray();
-    QTest::newRow("OUT stalls once at the first request") << "stall=out:1" << 0 << done << true << true << QByteArray();
     QTest::newRow("OUT halted mid-update") << "halt=out:15" << 0 << done << true << true << QByteArray();
     QTest::newRow("9 IN errors in a row mid-update") << "usberror=in:12:proto:9" << 0 << done << true << false << QByteArray();
-    QTest::newRow("OUT errors mid-update") << "usberror=out:9:ilseq:2" << 0 << done << true << false << QByteArray();
-    QTest::newRow("a read fails after carrying bytes") << "torn=3" << 0 << done << true << false << QByteArray();
-    QTest::newRow("replies in 3-byte pieces, empty reads between") << "trickle=3,zlp" << 0 << done << true << false << QByteArray();
     QTest::newRow("unplug reported as ESHUTDOWN") << "gone=shutdown" << 0 << done << false << false << QByteArray("transfers ended with ESHUTDOWN");
-    QTest::newRow("unplug reported as EPROTO") << "gone=proto" << 0 << done << false << false << QByteArray("transfers ended with EPROTO");
     QTest::newRow("unplug reported as ENOENT") << "gone=noent" << 0 << done << false << false << QByteArray("transfers ended with ENOENT");
     QTest::newRow("back 4 s late after update-mode entry") << "late=entry:4000" << 0 << done << false << false << QByteArray("re-enumerates after 4000 ms");
     QTest::newRow("back 3 s late after the restart") << "late=restart:3000" << 0 << done << false << false << QByteArray("re-enumerates after 3000 ms");
-    QTest::newRow("open fails once at start") << "openfail=1" << 0 << done << false << false << QByteArray("its node late");
     QTest::newRow("open fails once after update-mode entry") << "openfail=2" << 0 << done << false << false << QByteArray("its node late");
-    QTest::newRow("claim fails once at start") << "claimfail=1:nodev" << 0 << done << false << false << QByteArray("refused with ENODEV");
     QTest::newRow("claim busy once after update-mode entry") << "claimfail=2:busy" << 0 << done << false << false << QByteArray("refused with EBUSY");
     QTest::newRow("back at the other speed") << "respeed" << 0 << done << false << false << QByteArray("(full speed)");
+    QTest::newRow("cable pulled, reported as EPROTO") << "unplug=40,gone=proto" << 1 << QByteArray("Error: Update failed.")
+                                                     << false << false << QByteArray("transfers ended with EPROTO");
     QTest::newRow("never back after update-mode entry") << "late=entry:never" << 1 << QByteArray("Error: Update failed.")
                                                        << false << false << QByteArray("re-enumerates never");
 }
 
-// A whole update through a bus that misbehaves: what the driver can absorb ends in "Completed!"; what
-// it cannot fails with the user's message, and a plain run then finishes the update.
+// A whole update through a bus that misbehaves (the faults that need the whole update to show;
+// tst_usbport shows each fault on a conversation): what the driver can absorb ends in
+// "Completed!"; what it cannot fails with the user's message, and a plain run then finishes.
 void TestUsbEmu::faultyBus()
 {
     QFETCH(QString, faults);
