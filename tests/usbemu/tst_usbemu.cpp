@@ -262,6 +262,7 @@ void TestUsbEmu::slowReturnAfterRestart()
     const ProgramRun again = update({}, {QStringLiteral("--check")}, QLatin1String(kFastDevice), state);
     CHECK_RUN(again, 0);
     QVERIFY2(again.out.contains("The latest firmware is already installed."), again.out.constData());
+}
 
 void TestUsbEmu::faultyBus_data()
 {
