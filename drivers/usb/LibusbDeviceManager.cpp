@@ -14,7 +14,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include <unistd.h>
 
@@ -64,6 +66,33 @@ void addSystemInfo(libusb_device* device, DeviceRecordInfo* info)
         info->serial = QString::fromUtf8(serial.readLine(kMaxSerial + 1)).trimmed();
     if (::access(QFile::encodeName(nodePath(device)).constData(), R_OK | W_OK) == 0)
         info->flags |= kRecordMayOpen;
+}
+
+constexpr std::chrono::milliseconds kOpenRetryDelay{250};
+
+// The device now listed at the same place on the bus with the same ids (a new reference), or null.
+libusb_device* findAgain(libusb_context* context, libusb_device* device)
+{
+    libusb_device_descriptor wanted{};
+    libusb_get_device_descriptor(device, &wanted);
+    std::uint8_t path[kMaxPortPath] = {};
+    const int depth = libusb_get_port_numbers(device, path, kMaxPortPath);
+    libusb_device** devices = nullptr;
+    const ssize_t found = libusb_get_device_list(context, &devices);
+    libusb_device* match = nullptr;
+    for (ssize_t i = 0; i < found && !match; ++i) {
+        libusb_device_descriptor d{};
+        libusb_get_device_descriptor(devices[i], &d);
+        std::uint8_t p[kMaxPortPath] = {};
+        const int n = libusb_get_port_numbers(devices[i], p, kMaxPortPath);
+        if (d.idVendor == wanted.idVendor && d.idProduct == wanted.idProduct
+            && libusb_get_bus_number(devices[i]) == libusb_get_bus_number(device) && n == depth
+            && std::equal(p, p + std::max(0, n), path))
+            match = libusb_ref_device(devices[i]);
+    }
+    if (found >= 0)
+        libusb_free_device_list(devices, 1);
+    return match;
 }
 
 QString deviceName(libusb_device* device, const libusb_device_descriptor& d)
@@ -221,9 +250,20 @@ kxcom::HRESULT LibusbDeviceManager::getDevice(std::uint32_t index, kxusb::IUsbDe
 
     libusb_device_descriptor descriptor{};
     libusb_get_device_descriptor(usbDevice, &descriptor);
-    const QString name = deviceName(usbDevice, descriptor);
     libusb_device_handle* handle = nullptr;
-    const int r = libusb_open(usbDevice, &handle);
+    int r = libusb_open(usbDevice, &handle);
+    if (r == LIBUSB_ERROR_NO_DEVICE) {
+        // Gone between listing and opening: not yet ready, or leaving and coming back at a new
+        // address. libusb has dropped it from its list; once more, shortly after, as the
+        // system lists it then.
+        std::this_thread::sleep_for(kOpenRetryDelay);
+        if (libusb_device* again = findAgain(m_context->get(), usbDevice)) {
+            libusb_unref_device(usbDevice);
+            usbDevice = again;
+            r = libusb_open(usbDevice, &handle);
+        }
+    }
+    const QString name = deviceName(usbDevice, descriptor);
     const QString node = nodePath(usbDevice);
     libusb_unref_device(usbDevice); // an open handle holds its own reference
     if (r < 0) {

@@ -5,7 +5,16 @@
 
 #include <QDebug>
 
+#include <chrono>
+#include <thread>
+
 namespace kxlibusb {
+
+namespace {
+
+constexpr std::chrono::milliseconds kClaimRetryDelay{250};
+
+} // namespace
 
 OpenDevice::OpenDevice(std::shared_ptr<LibusbContext> context, libusb_device_handle* handle, QString name)
     : m_context(std::move(context))
@@ -32,6 +41,12 @@ kxcom::HRESULT OpenDevice::claim(std::uint8_t interfaceNumber, std::uint8_t altS
         return kxcom::S_OK;
     }
     int r = libusb_claim_interface(m_handle, interfaceNumber);
+    if (r == LIBUSB_ERROR_NO_DEVICE || r == LIBUSB_ERROR_BUSY) {
+        // A device that is settling after its arrival, or a program about to let go: once
+        // more, shortly after, before the claim is reported failed.
+        std::this_thread::sleep_for(kClaimRetryDelay);
+        r = libusb_claim_interface(m_handle, interfaceNumber);
+    }
     if (r == 0 && altSetting != 0) {
         r = libusb_set_interface_alt_setting(m_handle, interfaceNumber, altSetting);
         if (r < 0)

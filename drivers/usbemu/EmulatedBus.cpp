@@ -124,14 +124,23 @@ struct EmulatedBus::Incarnation {
     std::deque<std::vector<std::uint8_t>> pending;   // deliveries no read has taken yet
     std::map<unsigned, UMockdevIoctlClient*> claims; // interface -> the open file holding it
     std::map<unsigned, std::string> kernelDrivers;   // interface -> bound kernel driver
+    BusFaultPlan* plan = nullptr;                    // the device's, which outlives it
 };
 
 struct EmulatedBus::Device {
+    using Clock = std::chrono::steady_clock;
     int port = 0;
     std::shared_ptr<SimDevice> sim;
     std::shared_ptr<Incarnation> current; // null while off the bus
     quint64 session = 0;
     QString sysPath;
+    BusFaultPlan plan;                    // guarded by the bus mutex
+    int arrivals = 0;
+    quint64 awaited = 0;                  // the model's session whose return is held back
+    bool returnsNever = false;
+    Clock::time_point returnAt;
+    Clock::time_point nodeAt;             // when a late node appears
+    std::shared_ptr<Incarnation> lateNode; // the stay whose node is still missing
 };
 
 // The bus is the host of the model's port: received blocks and send completions come here.
@@ -164,7 +173,8 @@ private:
     std::shared_ptr<Incarnation> m_inc;
 };
 
-EmulatedBus::EmulatedBus(const BusOptions& options, std::vector<std::shared_ptr<SimDevice>> devices)
+EmulatedBus::EmulatedBus(const BusOptions& options, std::vector<std::shared_ptr<SimDevice>> devices,
+                         std::vector<BusFaults> faults)
     : m_options(options)
 {
     int port = 1;
@@ -172,6 +182,8 @@ EmulatedBus::EmulatedBus(const BusOptions& options, std::vector<std::shared_ptr<
         auto d = std::make_unique<Device>();
         d->port = port;
         d->sim = std::move(sim);
+        if (std::size_t(port) <= faults.size())
+            d->plan = BusFaultPlan(faults[std::size_t(port) - 1]);
         d->sysPath = QStringLiteral("%1/1-%2").arg(QLatin1String(kHubSysPath)).arg(port);
         m_devices.push_back(std::move(d));
         ++port;
@@ -180,14 +192,7 @@ EmulatedBus::EmulatedBus(const BusOptions& options, std::vector<std::shared_ptr<
 
 EmulatedBus::~EmulatedBus()
 {
-    if (m_watcher.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        m_watcher.join();
-    }
+    stopWatching();
     for (auto& d : m_devices)
         if (d->current)
             leave(*d);
@@ -200,6 +205,18 @@ EmulatedBus::~EmulatedBus()
         g_object_unref(m_testbed); // removes the testbed directory
     if (m_handler)
         g_object_unref(m_handler);
+}
+
+void EmulatedBus::stopWatching()
+{
+    if (!m_watcher.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_watcher.join();
 }
 
 QString EmulatedBus::rootDir() const
@@ -228,6 +245,24 @@ int EmulatedBus::detachedDrivers() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_detached;
+}
+
+int EmulatedBus::faultedUrbs() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int n = 0;
+    for (const auto& d : m_devices)
+        n += d->plan.faultedUrbs();
+    return n;
+}
+
+int EmulatedBus::clearedHalts() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int n = 0;
+    for (const auto& d : m_devices)
+        n += d->plan.clearedHalts();
+    return n;
 }
 
 bool EmulatedBus::start(QString* error)
@@ -303,11 +338,55 @@ void EmulatedBus::watch()
             const quint64 session = d->sim->busSession();
             if (d->current && session != d->session)
                 leave(*d);
-            if (!d->current && session != 0)
+            if (!d->current && session != 0 && mayReturn(*d, session))
                 arrive(*d, session);
+            showLateNode(*d);
         }
         lock.lock();
     }
+}
+
+bool EmulatedBus::mayReturn(Device& device, quint64 session)
+{
+    if (device.arrivals == 0)
+        return true; // plugged in from the start
+    const auto now = Device::Clock::now();
+    if (device.awaited != session) {
+        // A slow re-enumeration: the model is back, the bus announces it later (or never).
+        device.awaited = session;
+        const bool updateMode = device.sim->state().mode == SimDeviceState::Mode::Update;
+        int delayMs = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            delayMs = device.plan.returnDelayMs(updateMode);
+        }
+        device.returnsNever = delayMs < 0;
+        device.returnAt = now + std::chrono::milliseconds(std::max(0, delayMs));
+        if (m_options.verbose && delayMs != 0)
+            std::fprintf(stderr, "kx40t-usbemu: KX40T on port %d re-enumerates %s\n", device.port,
+                         delayMs < 0 ? "never" : qPrintable(QStringLiteral("after %1 ms").arg(delayMs)));
+    }
+    return !device.returnsNever && now >= device.returnAt;
+}
+
+void EmulatedBus::showLateNode(Device& device)
+{
+    if (!device.lateNode || Device::Clock::now() < device.nodeAt)
+        return;
+    std::shared_ptr<Incarnation> inc = std::move(device.lateNode);
+    device.lateNode.reset();
+    if (device.current != inc)
+        return; // gone again before its node appeared
+    const QByteArray nodeFile = QFile::encodeName(m_root + nodePath(inc->address));
+    {
+        QFile f(QString::fromLocal8Bit(nodeFile));
+        f.open(QIODevice::WriteOnly);
+    }
+    ::chmod(nodeFile.constData(), m_options.nodeMode);
+    // Announced again now that it can be opened, as udev does once its rules have run; a host
+    // that failed to open it has dropped it from its list in between.
+    const QByteArray sysPath = device.sysPath.toLocal8Bit();
+    umockdev_testbed_uevent(m_testbed, sysPath.constData(), "add");
 }
 
 void EmulatedBus::arrive(Device& device, quint64 session)
@@ -315,6 +394,7 @@ void EmulatedBus::arrive(Device& device, quint64 session)
     auto inc = std::make_shared<Incarnation>();
     inc->port = device.port;
     inc->sim = device.sim;
+    inc->plan = &device.plan;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_nextAddress > kLastAddress) {
@@ -350,18 +430,26 @@ void EmulatedBus::arrive(Device& device, quint64 session)
         m_nodes[node.toStdString()] = inc;
         device.current = inc;
         device.session = session;
+        ++device.arrivals;
         ++m_arrivals;
     }
 
-    // The node and the descriptors exist before the "add" event announces the device.
+    // The node and the descriptors exist before the "add" event announces the device, unless
+    // the node is late (an open in between fails as for a device that is not there).
     QDir().mkpath(m_root + QStringLiteral("/dev/bus/usb/001"));
-    const QByteArray nodeFile = QFile::encodeName(m_root + node);
-    {
-        QFile f(QString::fromLocal8Bit(nodeFile));
-        f.open(QIODevice::WriteOnly);
+    if (device.plan.nodeIsLate(device.arrivals)) {
+        device.lateNode = inc;
+        device.nodeAt = Device::Clock::now() + std::chrono::milliseconds(BusFaultPlan::kLateNodeMs);
+    } else {
+        const QByteArray nodeFile = QFile::encodeName(m_root + node);
+        {
+            QFile f(QString::fromLocal8Bit(nodeFile));
+            f.open(QIODevice::WriteOnly);
+        }
+        ::chmod(nodeFile.constData(), m_options.nodeMode);
     }
-    ::chmod(nodeFile.constData(), m_options.nodeMode);
-    const bool high = device.sim->settings().link != SimLinkSpeed::FullSpeed;
+    const bool high =
+        device.plan.highSpeed(device.arrivals, device.sim->settings().link != SimLinkSpeed::FullSpeed);
     const std::vector<std::uint8_t> descriptors = deviceDescriptors(kxusb::kUsbVendorId, kxusb::kUsbProductId, high);
     QDir().mkpath(m_root + device.sysPath);
     const QByteArray sysPath = device.sysPath.toLocal8Bit();
@@ -389,7 +477,8 @@ void EmulatedBus::arrive(Device& device, quint64 session)
         "DEVNAME", devname.constData(), "PRODUCT", productProperty.constData(), nullptr);
     g_free(added);
     if (m_options.verbose)
-        std::fprintf(stderr, "kx40t-usbemu: KX40T on port %d arrived at address %d\n", device.port, inc->address);
+        std::fprintf(stderr, "kx40t-usbemu: KX40T on port %d arrived at address %d (%s speed%s)\n", device.port,
+                     inc->address, high ? "high" : "full", device.lateNode ? ", its node late" : "");
 }
 
 void EmulatedBus::leave(Device& device)
@@ -403,14 +492,16 @@ void EmulatedBus::leave(Device& device)
         if (!inc)
             return;
         inc->alive = false;
-        // As on an unplug: what was in flight ends with ENODEV, to be reaped.
+        // As on an unplug: what was in flight ends (with ENODEV, or as the host controller
+        // reports it), to be reaped.
+        const int status = device.plan.removalStatus();
         while (!inc->reads.empty()) {
             auto urb = inc->reads.front();
             inc->reads.pop_front();
-            completeLocked(*inc, urb, -ENODEV, 0);
+            completeLocked(*inc, urb, status, 0);
         }
         for (auto& [context, urb] : inc->sends)
-            completeLocked(*inc, urb, -ENODEV, 0);
+            completeLocked(*inc, urb, status, 0);
         // The model still owns the buffers of these sends; its completions free them.
         inc->sends.clear();
         inc->pending.clear();
@@ -423,7 +514,8 @@ void EmulatedBus::leave(Device& device)
     umockdev_testbed_remove_device(m_testbed, sysPath.constData());
     QFile::remove(m_root + nodePath(inc->address));
     if (m_options.verbose)
-        std::fprintf(stderr, "kx40t-usbemu: KX40T on port %d left the bus (address %d)\n", device.port, inc->address);
+        std::fprintf(stderr, "kx40t-usbemu: KX40T on port %d left the bus (address %d, transfers ended with %s)\n",
+                     device.port, inc->address, strerrorname_np(-device.plan.removalStatus()));
 }
 
 // --- the model's side ---
@@ -456,17 +548,30 @@ void EmulatedBus::onSendDone(const std::shared_ptr<Incarnation>& inc, void* cont
 void EmulatedBus::fillReadsLocked(Incarnation& inc)
 {
     // Each delivery ends its transfer with a short packet, so a read takes at most one
-    // delivery; a delivery larger than the read is continued by the next read.
+    // delivery; a delivery larger than the read is continued by the next read. What a read
+    // does not carry (an error, a halt, a trickle) waits for the next.
     while (!inc.pending.empty() && !inc.reads.empty()) {
         auto urb = inc.reads.front();
         inc.reads.pop_front();
         std::vector<std::uint8_t>& chunk = inc.pending.front();
-        const std::size_t n = std::min<std::size_t>(chunk.size(), std::size_t(std::max(0, urb->length)));
+        const BusFaultPlan::InAnswer a =
+            inc.plan->nextIn(chunk.size(), std::size_t(std::max(0, urb->length)));
+        const std::size_t n = a.zeroLength ? 0 : a.bytes;
         urb->bytes.assign(chunk.begin(), chunk.begin() + std::ptrdiff_t(n));
         chunk.erase(chunk.begin(), chunk.begin() + std::ptrdiff_t(n));
         if (chunk.empty())
             inc.pending.pop_front();
-        completeLocked(inc, urb, 0, int(n));
+        completeLocked(inc, urb, a.status, int(n));
+        if (a.halt)
+            haltReadsLocked(inc);
+    }
+}
+
+void EmulatedBus::haltReadsLocked(Incarnation& inc)
+{
+    while (!inc.reads.empty()) {
+        completeLocked(inc, inc.reads.front(), -EPIPE, 0);
+        inc.reads.pop_front();
     }
 }
 
@@ -601,8 +706,12 @@ bool EmulatedBus::handleIoctl(UMockdevIoctlClient* client)
         umockdev_ioctl_client_complete(client, err ? -1 : 0, err);
         return true;
     }
+    case USBDEVFS_CLEAR_HALT: {
+        const int err = clearHalt(*inc, client);
+        umockdev_ioctl_client_complete(client, err ? -1 : 0, err);
+        return true;
+    }
     case USBDEVFS_SETINTERFACE:
-    case USBDEVFS_CLEAR_HALT:
     case USBDEVFS_RESETEP:
     case USBDEVFS_RESET:
     case USBDEVFS_SETCONFIGURATION: {
@@ -630,6 +739,14 @@ int EmulatedBus::claim(Incarnation& inc, UMockdevIoctlClient* client, unsigned i
     const auto held = inc.claims.find(interfaceNumber);
     if (held != inc.claims.end())
         return held->second == client ? 0 : EBUSY;
+    if (interfaceNumber == kPortInterface) {
+        if (const int err = inc.plan->nextClaim()) {
+            if (m_options.verbose)
+                std::fprintf(stderr, "kx40t-usbemu: claim of interface %u refused with %s\n", interfaceNumber,
+                             strerrorname_np(err));
+            return err;
+        }
+    }
     const auto bound = inc.kernelDrivers.find(interfaceNumber);
     if (bound != inc.kernelDrivers.end()) {
         if (!disconnectDriver || bound->second == kUsbfsDriver)
@@ -641,6 +758,22 @@ int EmulatedBus::claim(Incarnation& inc, UMockdevIoctlClient* client, unsigned i
         ++m_detached;
     }
     inc.claims[interfaceNumber] = client;
+    return 0;
+}
+
+int EmulatedBus::clearHalt(Incarnation& inc, UMockdevIoctlClient* client)
+{
+    unsigned endpoint = 0;
+    if (!readArgument(client, &endpoint))
+        return EFAULT;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!inc.alive)
+        return ENODEV;
+    if (endpoint != kBulkInEndpoint && endpoint != kBulkOutEndpoint)
+        return EINVAL;
+    inc.plan->clearHalt(endpoint);
+    if (endpoint == kBulkInEndpoint)
+        fillReadsLocked(inc); // a read queued since the halt ended takes what is waiting
     return 0;
 }
 
@@ -709,7 +842,10 @@ void EmulatedBus::submitUrb(Incarnation& inc, UMockdevIoctlClient* client)
         return;
     }
     if (bulk && in && urb->endpoint == kBulkInEndpoint) {
-        inc.reads.push_back(urb);
+        if (inc.plan->refuseRead())
+            completeLocked(inc, urb, -EPIPE, 0);
+        else
+            inc.reads.push_back(urb);
         fillReadsLocked(inc);
         lock.unlock();
         umockdev_ioctl_client_complete(client, 0, 0);
@@ -724,6 +860,13 @@ void EmulatedBus::submitUrb(Incarnation& inc, UMockdevIoctlClient* client)
     }
     if (urb->length == 0) {
         completeLocked(inc, urb, 0, 0);
+        lock.unlock();
+        umockdev_ioctl_client_complete(client, 0, 0);
+        return;
+    }
+    if (const int status = inc.plan->nextOut()) {
+        // Halted or garbled on the way: the device never sees these bytes.
+        completeLocked(inc, urb, status, 0);
         lock.unlock();
         umockdev_ioctl_client_complete(client, 0, 0);
         return;

@@ -13,6 +13,7 @@
 // guarded by one mutex; ioctl data is touched only inside the ioctl handler.
 
 #include "drivers/sim/SimDevice.h"
+#include "drivers/usbemu/BusFaultPlan.h"
 
 #include <QString>
 
@@ -45,8 +46,10 @@ struct BusOptions {
 
 class EmulatedBus {
 public:
-    // devices[0] is on port 1, devices[1] on port 2, ...
-    EmulatedBus(const BusOptions& options, std::vector<std::shared_ptr<SimDevice>> devices);
+    // devices[0] is on port 1, devices[1] on port 2, ...; faults[i], when given, is how
+    // devices[i] misbehaves on the bus.
+    EmulatedBus(const BusOptions& options, std::vector<std::shared_ptr<SimDevice>> devices,
+                std::vector<BusFaults> faults = {});
     ~EmulatedBus(); // removes every device and the testbed directory
     EmulatedBus(const EmulatedBus&) = delete;
     EmulatedBus& operator=(const EmulatedBus&) = delete;
@@ -55,6 +58,10 @@ public:
     // when umockdev cannot provide it.
     bool start(QString* error);
 
+    // From now on no device arrives or leaves (until destruction), whatever its model does;
+    // transfers go on. Lets a host shut down without announcements in between.
+    void stopWatching();
+
     // The testbed's root directory (the UMOCKDEV_DIR of programs run on this bus).
     QString rootDir() const;
 
@@ -62,6 +69,9 @@ public:
     int arrivals() const;
     int removals() const;
     int detachedDrivers() const;
+    // URBs the devices' fault plans ended as a faulty bus would, and halts the host cleared.
+    int faultedUrbs() const;
+    int clearedHalts() const;
 
 private:
     struct Urb;
@@ -77,14 +87,18 @@ private:
     void discardUrb(Incarnation& inc, UMockdevIoctlClient* client);
     int claim(Incarnation& inc, UMockdevIoctlClient* client, unsigned interfaceNumber, bool disconnectDriver);
     int usbfsIoctl(Incarnation& inc, UMockdevIoctlClient* client);
+    int clearHalt(Incarnation& inc, UMockdevIoctlClient* client);
 
     void onReceived(const std::shared_ptr<Incarnation>& inc, const std::uint8_t* data, std::uint32_t length);
     void onSendDone(const std::shared_ptr<Incarnation>& inc, void* context, bool arrived, std::uint32_t length);
     void fillReadsLocked(Incarnation& inc);
+    void haltReadsLocked(Incarnation& inc);
     void completeLocked(Incarnation& inc, std::shared_ptr<Urb> urb, int status, int actual);
 
     void watch();
+    bool mayReturn(Device& device, quint64 session);
     void arrive(Device& device, quint64 session);
+    void showLateNode(Device& device);
     void leave(Device& device);
     QString nodePath(int address) const;
 

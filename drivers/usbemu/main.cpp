@@ -28,7 +28,9 @@ const char kHelp[] =
     "emulation preloaded, so that kx40t-update and kx40t-updater reach it through their\n"
     "real libusb driver. The exit code is COMMAND's.\n"
     "\n"
-    "The device reads KX40T_SIM, KX40T_SIM_CAPTURE and KX40T_SIM_STATE like the sim driver.\n"
+    "The device reads KX40T_SIM, KX40T_SIM_CAPTURE and KX40T_SIM_STATE like the sim driver;\n"
+    "KX40T_SIM may also hold the first device's faults on the bus (stall=, halt=, usberror=,\n"
+    "torn=, trickle=, zlp, gone=, late=, openfail=, claimfail=, respeed; see the README).\n"
     "\n"
     "Options:\n"
     "  --devices N          put N KX40Ts on the bus (ports 1..N; only the first has the\n"
@@ -136,6 +138,15 @@ int main(int argc, char* argv[])
 
     std::vector<std::shared_ptr<SimDevice>> devices;
     QString error;
+    // The bus items of KX40T_SIM are the bus's; the rest configures the device model.
+    QString simSettings = qEnvironmentVariable("KX40T_SIM");
+    kxusbemu::BusFaults faults;
+    if (!kxusbemu::BusFaultPlan::take(&simSettings, &faults, &error)) {
+        std::fprintf(stderr, "kx40t-usbemu: %s\n", qPrintable(error));
+        return kSetupFailed;
+    }
+    const QByteArray allSettings = qgetenv("KX40T_SIM");
+    qputenv("KX40T_SIM", simSettings.toUtf8());
     std::shared_ptr<SimDevice> first = SimDevice::fromEnvironment(&error);
     if (!first) {
         std::fprintf(stderr, "kx40t-usbemu: %s\n", qPrintable(error));
@@ -143,7 +154,7 @@ int main(int argc, char* argv[])
     }
     devices.push_back(std::move(first));
     for (int n = 1; n < options.deviceCount; ++n) {
-        auto other = SimDevice::create(qEnvironmentVariable("KX40T_SIM"), QString(), QString(), &error);
+        auto other = SimDevice::create(simSettings, QString(), QString(), &error);
         if (!other) {
             std::fprintf(stderr, "kx40t-usbemu: %s\n", qPrintable(error));
             return kSetupFailed;
@@ -153,7 +164,8 @@ int main(int argc, char* argv[])
 
     int code = kSetupFailed;
     {
-        kxusbemu::EmulatedBus bus(options, devices);
+        qputenv("KX40T_SIM", allSettings); // the command sees what it was given
+        kxusbemu::EmulatedBus bus(options, devices, {faults});
         if (!bus.start(&error)) {
             std::fprintf(stderr, "kx40t-usbemu: %s\n", qPrintable(error));
             return kSetupFailed;
@@ -166,8 +178,10 @@ int main(int argc, char* argv[])
         ::sigaction(SIGHUP, &sa, nullptr);
         code = runCommand(argv + i);
         if (options.verbose)
-            std::fprintf(stderr, "kx40t-usbemu: %d arrivals, %d removals, %d kernel drivers detached\n",
-                         bus.arrivals(), bus.removals(), bus.detachedDrivers());
+            std::fprintf(stderr,
+                         "kx40t-usbemu: %d arrivals, %d removals, %d kernel drivers detached, %d faulty transfers,"
+                         " %d halts cleared\n",
+                         bus.arrivals(), bus.removals(), bus.detachedDrivers(), bus.faultedUrbs(), bus.clearedHalts());
     }
     return code;
 }

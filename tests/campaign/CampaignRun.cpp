@@ -12,11 +12,16 @@
 #include "engine/ReturnWatch.h"
 #include "tools/UpdateImageWriter.h"
 
+#ifdef KX40T_CAMPAIGN_USB
+#include "drivers/usbemu/EmulatedBus.h"
+#endif
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -65,14 +70,37 @@ qint64 boundFor(const ImageDescription& image, double timeScale)
     return qint64(std::ceil(double(designed) * timeScale)) + 3000;
 }
 
-RunOutcome runOnce(const std::shared_ptr<SimDevice>& device, const QString& imagePath, qint64 boundMs)
+// The devices for one run and the bus faults of each (empty: the sim driver, one device).
+struct Bench {
+    std::vector<std::shared_ptr<SimDevice>> devices;
+#ifdef KX40T_CAMPAIGN_USB
+    std::vector<kxusbemu::BusFaults> faults;
+#else
+    std::vector<int> faults;
+#endif
+    bool usb = false;
+};
+
+RunOutcome runOnce(const Bench& bench, const QString& imagePath, qint64 boundMs)
 {
     RunOutcome outcome;
     outcome.boundMs = boundMs;
-    setCurrentSimDevice(device);
     QString error;
-    if (!installDriver(DriverChoice::Sim, &error))
-        qFatal("cannot install the virtual device: %s", qPrintable(error));
+#ifdef KX40T_CAMPAIGN_USB
+    std::unique_ptr<kxusbemu::EmulatedBus> bus;
+    if (bench.usb) {
+        bus = std::make_unique<kxusbemu::EmulatedBus>(kxusbemu::BusOptions(), bench.devices, bench.faults);
+        if (!bus->start(&error))
+            qFatal("cannot start the emulated USB bus: %s", qPrintable(error));
+        if (!installDriver(DriverChoice::Usb, &error))
+            qFatal("cannot install the USB driver: %s", qPrintable(error));
+    }
+#endif
+    if (!bench.usb) {
+        setCurrentSimDevice(bench.devices.front());
+        if (!installDriver(DriverChoice::Sim, &error))
+            qFatal("cannot install the virtual device: %s", qPrintable(error));
+    }
     OutcomeReporter reporter;
     {
         CliOptions options;
@@ -93,9 +121,18 @@ RunOutcome runOnce(const std::shared_ptr<SimDevice>& device, const QString& imag
         QTimer::singleShot(0, &session, &UpdateSession::start);
         loop.exec();
         outcome.elapsedMs = clock.elapsed();
+#ifdef KX40T_CAMPAIGN_USB
+        // No device comes or goes while the driver shuts down: umockdev aborts when it
+        // announces one to a listener that is closing.
+        if (bus)
+            bus->stopWatching();
+#endif
     }
     uninstallDriver();
     setCurrentSimDevice(nullptr);
+#ifdef KX40T_CAMPAIGN_USB
+    bus.reset(); // after the driver: its calls on the bus's nodes must all have returned
+#endif
     outcome.kind = reporter.last.kind;
     outcome.message = reporter.last.message.section(QLatin1Char('\n'), 0, 0);
     outcome.detail = reporter.last.detail;
@@ -140,9 +177,48 @@ bool isSuccess(const RunOutcome& run)
     return run.ended && run.exitCode == 0;
 }
 
+// A device the run never wrote to and left in normal mode.
+bool untouched(const SimDeviceState& state)
+{
+    return state.flash.empty() && state.mode == SimDeviceState::Mode::Normal;
+}
+
+// A plain run on this device alone; again with longer time-outs when the short ones were missed.
+RunOutcome recover(std::shared_ptr<SimDevice>* device, const SimSettings& clean, const QString& imagePath,
+                   const FaultSchedule& schedule, double timeScale, bool usb, bool* slow)
+{
+    Bench bench;
+    bench.usb = usb;
+    bench.devices = {*device};
+    bench.faults.resize(1);
+    RunOutcome run = runOnce(bench, imagePath, boundFor(schedule.image, timeScale));
+    if (!isSuccess(run)) {
+        // At a very short time scale a busy machine can make a reply miss its time-out; such a
+        // miss says nothing about the device. Once more, as the same device, with time to spare.
+        const SimDeviceState after = (*device)->state();
+        device->reset();
+        *device = std::make_shared<SimDevice>(clean, after);
+        bench.devices = {*device};
+        CommandManager::setTimeScaleForTesting(kSlowTimeScale);
+        run = runOnce(bench, imagePath, boundFor(schedule.image, kSlowTimeScale));
+        CommandManager::setTimeScaleForTesting(timeScale);
+        *slow = true;
+    }
+    return run;
+}
+
 } // namespace
 
-CampaignVerdict runSchedule(const FaultSchedule& schedule, const QString& imagePath, double timeScale)
+bool campaignHasUsb()
+{
+#ifdef KX40T_CAMPAIGN_USB
+    return true;
+#else
+    return false;
+#endif
+}
+
+CampaignVerdict runSchedule(const FaultSchedule& schedule, const QString& imagePath, double timeScale, bool usb)
 {
     CampaignVerdict verdict;
     QString error;
@@ -153,25 +229,56 @@ CampaignVerdict runSchedule(const FaultSchedule& schedule, const QString& imageP
     file.close();
     const qint64 bound = boundFor(schedule.image, timeScale);
 
-    std::shared_ptr<SimDevice> device = SimDevice::create(schedule.settings, QString(), QString(), &error);
+    QString deviceSettings = schedule.settings;
+    Bench bench;
+    bench.usb = usb;
+    bench.faults.resize(std::size_t(schedule.devices));
+#ifdef KX40T_CAMPAIGN_USB
+    if (usb && !kxusbemu::BusFaultPlan::take(&deviceSettings, &bench.faults.front(), &error))
+        qFatal("seed %llu: bad bus faults: %s", static_cast<unsigned long long>(schedule.seed), qPrintable(error));
+#endif
+    std::shared_ptr<SimDevice> device = SimDevice::create(deviceSettings, QString(), QString(), &error);
     if (!device)
         qFatal("seed %llu: bad settings: %s", static_cast<unsigned long long>(schedule.seed), qPrintable(error));
-    verdict.faulted = runOnce(device, imagePath, bound);
+    bench.devices.push_back(device);
+    for (int i = 1; i < schedule.devices; ++i) {
+        std::shared_ptr<SimDevice> other = SimDevice::create(schedule.cleanSettings, QString(), QString(), &error);
+        if (!other)
+            qFatal("bad clean settings: %s", qPrintable(error));
+        bench.devices.push_back(other);
+    }
+    verdict.faulted = runOnce(bench, imagePath, bound);
     QString why;
+    std::vector<SimDeviceState> left;
+    for (const auto& d : bench.devices)
+        left.push_back(d->state());
+    bench.devices.clear();
+    device.reset();
     if (!verdict.faulted.ended) {
         verdict.hang = true;
         verdict.why = QStringLiteral("no end within %1 ms").arg(bound);
     } else if (isSuccess(verdict.faulted)) {
-        if (!deviceHoldsImage(device->state(), schedule.image, &why)) {
-            verdict.falseSuccess = true;
-            verdict.why = QStringLiteral("success reported, but %1").arg(why);
+        // The device updated holds the image; any other is left as it was.
+        int holding = 0;
+        for (std::size_t i = 0; i < left.size() && verdict.why.isEmpty(); ++i) {
+            QString problem;
+            if (deviceHoldsImage(left[i], schedule.image, &problem))
+                ++holding;
+            else if (!untouched(left[i]) || left.size() == 1)
+                verdict.why = QStringLiteral("success reported, but %1%2")
+                                  .arg(left.size() > 1 ? QStringLiteral("device %1: ").arg(i + 1) : QString(), problem);
         }
+        if (verdict.why.isEmpty() && holding == 0)
+            verdict.why = QStringLiteral("success reported, but no device holds the image");
+        verdict.falseSuccess = !verdict.why.isEmpty();
     } else if (verdict.faulted.exitCode == ExitCode::NotConfirmed) {
         // "The firmware was written" must be true: only the device's return is missing.
         if (verdict.faulted.message != QString::fromLatin1(notBackText).section(QLatin1Char('\n'), 0, 0)) {
             verdict.undocumentedFailure = true;
             verdict.why = QStringLiteral("ended with \"%1\" (%2)").arg(verdict.faulted.message, verdict.faulted.detail);
-        } else if (!deviceHoldsImage(device->state(), schedule.image, &why)) {
+        } else if (std::none_of(left.begin(), left.end(), [&](const SimDeviceState& state) {
+                       return deviceHoldsImage(state, schedule.image, &why);
+                   })) {
             verdict.falseSuccess = true;
             verdict.why = QStringLiteral("reported written but not back, but %1").arg(why);
         }
@@ -180,34 +287,29 @@ CampaignVerdict runSchedule(const FaultSchedule& schedule, const QString& imageP
         verdict.why = QStringLiteral("ended with \"%1\" (%2)").arg(verdict.faulted.message, verdict.faulted.detail);
     }
 
-    // The same device, its cable put back and its faults gone: one plain run must finish the job.
-    const SimDeviceState left = device->state();
-    device.reset();
+    // The same devices, their cables put back and their faults gone: a plain run on each that
+    // the faulty run touched (always the faulty one) must finish the job.
     SimSettings clean;
     if (!parseSimSettings(schedule.cleanSettings, &clean, &error))
         qFatal("bad clean settings: %s", qPrintable(error));
-    auto replugged = std::make_shared<SimDevice>(clean, left);
-    verdict.recovery = runOnce(replugged, imagePath, bound);
-    if (!isSuccess(verdict.recovery)) {
-        // At a very short time scale a busy machine can make a reply miss its time-out; such a
-        // miss says nothing about the device. Once more, as the same device, with time to spare.
-        const SimDeviceState after = replugged->state();
-        replugged.reset();
-        replugged = std::make_shared<SimDevice>(clean, after);
-        CommandManager::setTimeScaleForTesting(kSlowTimeScale);
-        verdict.recovery = runOnce(replugged, imagePath, boundFor(schedule.image, kSlowTimeScale));
-        CommandManager::setTimeScaleForTesting(timeScale);
-        verdict.recoveryAtSlowScale = true;
-    }
-    if (!isSuccess(verdict.recovery) || !deviceHoldsImage(replugged->state(), schedule.image, &why)) {
-        verdict.failedRecovery = true;
-        if (!verdict.why.isEmpty())
-            verdict.why += QStringLiteral("; ");
-        verdict.why += !verdict.recovery.ended
-                           ? QStringLiteral("recovery: no end within %1 ms").arg(bound)
-                           : !isSuccess(verdict.recovery)
-                                 ? QStringLiteral("recovery: \"%1\" (%2)").arg(verdict.recovery.message, verdict.recovery.detail)
-                                 : QStringLiteral("recovery: %1").arg(why);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        if (i > 0 && (untouched(left[i]) || deviceHoldsImage(left[i], schedule.image, &why)))
+            continue;
+        auto replugged = std::make_shared<SimDevice>(clean, left[i]);
+        bool slow = false;
+        verdict.recovery = recover(&replugged, clean, imagePath, schedule, timeScale, usb, &slow);
+        verdict.recoveryAtSlowScale = verdict.recoveryAtSlowScale || slow;
+        if (!isSuccess(verdict.recovery) || !deviceHoldsImage(replugged->state(), schedule.image, &why)) {
+            verdict.failedRecovery = true;
+            if (!verdict.why.isEmpty())
+                verdict.why += QStringLiteral("; ");
+            verdict.why += !verdict.recovery.ended
+                               ? QStringLiteral("recovery: no end within %1 ms").arg(bound)
+                               : !isSuccess(verdict.recovery)
+                                     ? QStringLiteral("recovery: \"%1\" (%2)").arg(verdict.recovery.message, verdict.recovery.detail)
+                                     : QStringLiteral("recovery: %1").arg(why);
+            break;
+        }
     }
     return verdict;
 }

@@ -30,4 +30,10 @@ struct CampaignVerdict {
 
 // Runs the schedule, then a fault-free update on the same device. imagePath is where the
 // schedule's image is written. The engine's time scale must already be set to timeScale.
-CampaignVerdict runSchedule(const FaultSchedule& schedule, const QString& imagePath, double timeScale);
+// With usb the devices sit on an emulated USB bus reached through the libusb driver (the
+// process must run under the bus's preload library).
+CampaignVerdict runSchedule(const FaultSchedule& schedule, const QString& imagePath, double timeScale,
+                            bool usb = false);
+
+// Whether this build can run schedules over the emulated USB bus.
+bool campaignHasUsb();

@@ -62,9 +62,47 @@ AreaDescription drawArea(Draw& draw, const QByteArray& name, quint16 firstSector
     return area;
 }
 
+// One fault of the bus, at a transfer among the first `transfers` in its direction.
+QString drawBusFault(Draw& draw, int transfers, int pollMs)
+{
+    const QString dir = draw.chance(50) ? QStringLiteral("in") : QStringLiteral("out");
+    const int at = draw.between(1, transfers);
+    switch (draw.between(0, 11)) {
+    case 0:
+        return QStringLiteral("stall=%1:%2").arg(dir).arg(at);
+    case 1:
+    case 2:
+        return QStringLiteral("halt=%1:%2").arg(dir).arg(at);
+    case 3:
+    case 4: {
+        const QString kind = draw.pick<QString>({"proto", "ilseq", "time", "overflow"});
+        // Mostly short bursts, sometimes past the point where reads used to be given up.
+        const int count = draw.chance(70) ? draw.between(1, 4) : draw.between(5, 12);
+        return QStringLiteral("usberror=%1:%2:%3:%4").arg(dir).arg(at).arg(kind).arg(count);
+    }
+    case 5:
+        return QStringLiteral("torn=%1:%2").arg(at).arg(draw.pick<int>({1, 8, 64}));
+    case 6:
+        return draw.chance(50) ? QStringLiteral("trickle=%1").arg(draw.between(1, 16)) : QStringLiteral("zlp");
+    case 7:
+        return QStringLiteral("gone=%1").arg(draw.pick<QString>({"shutdown", "proto", "noent"}));
+    case 8: {
+        // Back within the port search, or around and beyond its end.
+        const int ms = draw.chance(70) ? draw.between(0, 3 * pollMs) : draw.between(4 * pollMs, 8 * pollMs);
+        return QStringLiteral("late=%1:%2").arg(draw.chance(50) ? QStringLiteral("entry") : QStringLiteral("restart")).arg(ms);
+    }
+    case 9:
+        return QStringLiteral("openfail=%1").arg(draw.between(1, 3));
+    case 10:
+        return QStringLiteral("claimfail=%1:%2").arg(draw.between(1, 3)).arg(draw.chance(50) ? QStringLiteral("nodev") : QStringLiteral("busy"));
+    default:
+        return QStringLiteral("respeed");
+    }
+}
+
 } // namespace
 
-FaultSchedule drawFaultSchedule(std::uint64_t seed, double timeScale)
+FaultSchedule drawFaultSchedule(std::uint64_t seed, double timeScale, bool usb)
 {
     Draw draw(seed);
     FaultSchedule schedule;
@@ -160,6 +198,12 @@ FaultSchedule drawFaultSchedule(std::uint64_t seed, double timeScale)
             device << (draw.chance(50) ? QStringLiteral("noreturn=entry") : QStringLiteral("noreturn=restart"));
             break;
         }
+    }
+    if (usb) {
+        const int busFaults = draw.between(0, 2);
+        for (int i = 0; i < busFaults; ++i)
+            device << drawBusFault(draw, blocks + 10, pollMs);
+        schedule.devices = draw.chance(15) ? 2 : 1;
     }
     schedule.settings = device.join(QLatin1Char(','));
     schedule.cleanSettings = clean.join(QLatin1Char(','));

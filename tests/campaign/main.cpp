@@ -1,5 +1,6 @@
 // kx40t-faultcampaign: many updates, each against a fresh virtual KX40T with a random fault
-// schedule drawn from its seed, each followed by a fault-free run on the same device. Reports
+// schedule drawn from its seed, each followed by a fault-free run on the same device; with
+// --usb through the libusb driver over an emulated USB bus that misbehaves too. Reports
 // runs that never end, successes the device does not bear out, failures without the user's
 // message, and devices a plain run could not bring up to date.
 
@@ -14,7 +15,12 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
+#ifdef KX40T_CAMPAIGN_USB
+#include "drivers/usbemu/EmulatedBus.h"
+#endif
+
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -29,8 +35,25 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& tex
 
 } // namespace
 
+// The emulated bus reaches the driver's libusb only under its preload library, with which the
+// program restarts itself before anything else runs.
+bool wantsUsb(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--usb") == 0)
+            return true;
+    return false;
+}
+
 int main(int argc, char* argv[])
 {
+    const bool usb = wantsUsb(argc, argv);
+#ifdef KX40T_CAMPAIGN_USB
+    if (usb && !kxusbemu::restartWithPreload(argv)) {
+        std::fprintf(stderr, "kx40t-faultcampaign: cannot restart with the emulated USB bus preloaded\n");
+        return 1;
+    }
+#endif
     kx40tInitResources();
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
@@ -41,11 +64,19 @@ int main(int argc, char* argv[])
     const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Replay this one seed, verbosely."), QStringLiteral("seed"));
     const QCommandLineOption scaleOption(QStringLiteral("scale"), QStringLiteral("Engine time scale."), QStringLiteral("factor"), QStringLiteral("0.002"));
     const QCommandLineOption totalsOption(QStringLiteral("totals"), QStringLiteral("Print machine-readable totals only."));
-    parser.addOptions({firstOption, countOption, seedOption, scaleOption, totalsOption});
+    const QCommandLineOption usbOption(QStringLiteral("usb"),
+                                       QStringLiteral("Through the libusb driver on an emulated USB bus (engine time scale 0.02 unless given)."));
+    parser.addOptions({firstOption, countOption, seedOption, scaleOption, totalsOption, usbOption});
     parser.process(app);
+    if (usb && !campaignHasUsb()) {
+        std::fprintf(stderr, "kx40t-faultcampaign: this build has no emulated USB bus (umockdev) or no libusb driver\n");
+        return 64;
+    }
 
     bool ok = false;
-    const double scale = parser.value(scaleOption).toDouble(&ok);
+    // The bus and libusb add their own latency, which the engine's shortest time-outs must cover.
+    const double scale = usb && !parser.isSet(scaleOption) ? 0.02 : parser.value(scaleOption).toDouble(&ok);
+    ok = ok || (usb && !parser.isSet(scaleOption));
     if (!ok || scale <= 0.0 || scale > 1.0) {
         std::fprintf(stderr, "kx40t-faultcampaign: bad --scale\n");
         return 64;
@@ -76,10 +107,11 @@ int main(int argc, char* argv[])
     qint64 slowest = 0, slowRecoveries = 0;
     for (qint64 i = 0; i < count; ++i) {
         const quint64 seed = first + quint64(i);
-        const FaultSchedule schedule = drawFaultSchedule(seed, scale);
+        const FaultSchedule schedule = drawFaultSchedule(seed, scale, usb);
         if (replay)
-            std::printf("seed %llu: KX40T_SIM=%s\n", static_cast<unsigned long long>(seed), qPrintable(schedule.settings));
-        const CampaignVerdict verdict = runSchedule(schedule, imagePath, scale);
+            std::printf("seed %llu: KX40T_SIM=%s (%d KX40T%s)\n", static_cast<unsigned long long>(seed),
+                        qPrintable(schedule.settings), schedule.devices, schedule.devices > 1 ? "s" : "");
+        const CampaignVerdict verdict = runSchedule(schedule, imagePath, scale, usb);
         ++runs;
         const RunOutcome& f = verdict.faulted;
         ++outcomes[!f.ended ? QStringLiteral("(no end)") : f.exitCode == 0 ? QStringLiteral("success: %1").arg(f.kind) : f.message];
@@ -96,8 +128,8 @@ int main(int argc, char* argv[])
                         static_cast<long long>(verdict.recovery.elapsedMs));
         }
         if (!verdict.good()) {
-            std::printf("FAILED seed %llu: %s\n  replay: kx40t-faultcampaign --scale %g --seed %llu\n  KX40T_SIM=%s\n",
-                        static_cast<unsigned long long>(seed), qPrintable(verdict.why), scale,
+            std::printf("FAILED seed %llu: %s\n  replay: kx40t-faultcampaign%s --scale %g --seed %llu\n  KX40T_SIM=%s\n",
+                        static_cast<unsigned long long>(seed), qPrintable(verdict.why), usb ? " --usb" : "", scale,
                         static_cast<unsigned long long>(seed), qPrintable(schedule.settings));
         }
         std::fflush(stdout);

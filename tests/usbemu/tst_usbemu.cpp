@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -43,6 +44,8 @@ private slots:
     void slowReturnAfterRestart();
     void hostileDeviceText_data();
     void hostileDeviceText();
+    void faultyBus_data();
+    void faultyBus();
 
 private:
     // Runs kx40t-usbemu emuArgs -- command on a device configured by sim, state and capture.
@@ -299,6 +302,65 @@ void TestUsbEmu::hostileDeviceText()
     VERIFY_NO_CONTROL(r.err);
     VERIFY_SEVEN_BIT(r.out);
     VERIFY_SEVEN_BIT(r.err);
+}
+
+void TestUsbEmu::faultyBus_data()
+{
+    QTest::addColumn<QString>("faults");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("expected"); // on standard output for a success, else on standard error
+    QTest::addColumn<bool>("faulty");         // the bus must have ended transfers as faulty
+    QTest::addColumn<bool>("halts");          // the driver must have cleared a halt
+    QTest::addColumn<QByteArray>("busNote");  // what the bus reports of the fault
+
+    const QByteArray done("Completed!");
+    QTest::newRow("IN halted mid-update") << "halt=in:20" << 0 << done << true << true << QByteArray();
+    QTest::newRow("OUT halted mid-update") << "halt=out:15" << 0 << done << true << true << QByteArray();
+    QTest::newRow("9 IN errors in a row mid-update") << "usberror=in:12:proto:9" << 0 << done << true << false << QByteArray();
+    QTest::newRow("unplug reported as ESHUTDOWN") << "gone=shutdown" << 0 << done << false << false << QByteArray("transfers ended with ESHUTDOWN");
+    QTest::newRow("unplug reported as ENOENT") << "gone=noent" << 0 << done << false << false << QByteArray("transfers ended with ENOENT");
+    QTest::newRow("back 4 s late after update-mode entry") << "late=entry:4000" << 0 << done << false << false << QByteArray("re-enumerates after 4000 ms");
+    QTest::newRow("back 3 s late after the restart") << "late=restart:3000" << 0 << done << false << false << QByteArray("re-enumerates after 3000 ms");
+    QTest::newRow("open fails once after update-mode entry") << "openfail=2" << 0 << done << false << false << QByteArray("its node late");
+    QTest::newRow("claim busy once after update-mode entry") << "claimfail=2:busy" << 0 << done << false << false << QByteArray("refused with EBUSY");
+    QTest::newRow("back at the other speed") << "respeed" << 0 << done << false << false << QByteArray("(full speed)");
+    QTest::newRow("cable pulled, reported as EPROTO") << "unplug=40,gone=proto" << 1 << QByteArray("Error: Update failed.")
+                                                     << false << false << QByteArray("transfers ended with EPROTO");
+    QTest::newRow("never back after update-mode entry") << "late=entry:never" << 1 << QByteArray("Error: Update failed.")
+                                                       << false << false << QByteArray("re-enumerates never");
+}
+
+// A whole update through a bus that misbehaves (the faults that need the whole update to show;
+// tst_usbport shows each fault on a conversation): what the driver can absorb ends in
+// "Completed!"; what it cannot fails with the user's message, and a plain run then finishes.
+void TestUsbEmu::faultyBus()
+{
+    QFETCH(QString, faults);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, faulty);
+    QFETCH(bool, halts);
+    QFETCH(QByteArray, busNote);
+
+    const QString state = path(QStringLiteral("faulty-%1.state").arg(QTest::currentDataTag()).replace(' ', '-'));
+    QFile::remove(state);
+    const ProgramRun r =
+        update({QStringLiteral("--verbose")}, {}, QStringLiteral("%1,%2").arg(kFastDevice, faults), state);
+    CHECK_RUN(r, exitCode);
+    QVERIFY2((exitCode == 0 ? r.out : r.err).contains(expected), (r.out + r.err).constData());
+    const QRegularExpression counts(QStringLiteral("(\\d+) faulty transfers, (\\d+) halts cleared"));
+    const QRegularExpressionMatch m = counts.match(QString::fromUtf8(r.err));
+    QVERIFY2(m.hasMatch(), r.err.constData());
+    QVERIFY2(r.err.contains(busNote), r.err.constData());
+    if (faulty)
+        QVERIFY2(m.captured(1).toInt() > 0, r.err.constData());
+    if (halts)
+        QVERIFY2(m.captured(2).toInt() > 0, r.err.constData());
+    if (exitCode != 0) {
+        const ProgramRun again = update({}, {}, QLatin1String(kFastDevice), state);
+        CHECK_RUN(again, 0);
+        QVERIFY2(again.out.contains("Completed!"), again.out.constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestUsbEmu)

@@ -1,11 +1,14 @@
 // The libusb driver's bulk port in this process, against virtual KX40Ts on an emulated USB
 // bus: what happens to the port's transfers and to the device handle when the host lets go
-// of the port at awkward moments, and which unit later searches find among several.
+// of the port at awkward moments, which unit later searches find among several, and how the
+// port rides out a bus that misbehaves.
 
 #include "drivers/sim/SimDevice.h"
 #include "drivers/usb/DeviceRecord.h"
 #include "drivers/usb/LibusbDeviceManager.h"
 #include "drivers/usbemu/EmulatedBus.h"
+#include "messages/CommandIds.h"
+#include "messages/ParameterChange.h"
 #include "platform/RefCounted.h"
 #include "transport/UsbDriver.h"
 
@@ -13,11 +16,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -138,6 +143,181 @@ bool finishesInTime(std::function<void()> work)
     return finished.wait_for(kHangBound) == std::future_status::ready;
 }
 
+// The device's side of a conversation as the driver hands it over: every received byte, the
+// number of whole messages (F7) among them, and the outcome of every send.
+class Conversation final : public kxcom::RefCounted<kxusb::IUsbBulkPortObserver> {
+public:
+    kxcom::HRESULT QueryInterface(kxcom::REFIID iid, void** object) override
+    {
+        return queryOwnInterface(iid, kxusb::IID_IUsbBulkPortObserver, object);
+    }
+    kxcom::HRESULT onPortEvent(std::uint32_t, std::uint32_t code, void* param, void* extra) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (code == kxusb::kPortEventReceived && param) {
+            const auto* block = static_cast<const kxusb::UsbReceivedBlock*>(param);
+            for (std::uint32_t i = 0; i < block->length; ++i) {
+                received.append(char(block->data[i]));
+                if (block->data[i] == 0xF7)
+                    ++messages;
+            }
+        } else if (code == kxusb::kPortEventSendComplete && param) {
+            const auto* completion = static_cast<const kxusb::UsbTransferCompletion*>(param);
+            if (kxcom::FAILED(completion->status))
+                ++failedSends;
+            if (extra)
+                kxcom::CoTaskMemFree(extra);
+            ++sends;
+        } else {
+            return kxcom::E_FAIL;
+        }
+        changed.notify_all();
+        return kxcom::S_OK;
+    }
+    // Waits until pred holds (under the lock); false after timeout.
+    template <class Pred>
+    bool waitFor(Pred pred, std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, timeout, pred);
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    QByteArray received;
+    int messages = 0;
+    int sends = 0;
+    int failedSends = 0;
+
+private:
+    ~Conversation() override = default;
+};
+
+// The bytes of one request, as the updater builds them.
+class RequestBytes final : public MessageSink {
+public:
+    bool sendMessage(const std::vector<uchar>& message) override
+    {
+        last = message;
+        return true;
+    }
+    void onReply(int, const uchar*, int) override {}
+    std::vector<uchar> last;
+};
+
+std::vector<uchar> requestFor(int cmdId)
+{
+    RequestBytes sink;
+    ParameterChange codec(&sink);
+    codec.send(cmdId);
+    return sink.last;
+}
+
+// Hands message to the port as the updater's out thread does; false when refused.
+bool sendTo(kxusb::IUsbBulkPort* port, const std::vector<uchar>& message)
+{
+    auto* bytes = static_cast<std::uint8_t*>(kxcom::CoTaskMemAlloc(message.size()));
+    std::copy(message.begin(), message.end(), bytes);
+    const kxcom::HRESULT hr = port->send(kxusb::kSendModeBulk, std::uint32_t(message.size()), bytes, bytes);
+    if (kxcom::FAILED(hr) && hr != kxcom::E_PENDING) {
+        kxcom::CoTaskMemFree(bytes);
+        return false;
+    }
+    return true;
+}
+
+// Opens the port of the first KX40T listed with conversation subscribed for both directions.
+QString openPort(kxusb::IUsbDeviceManager* manager, Conversation* conversation, kxusb::IUsbBulkPort** port)
+{
+    *port = nullptr;
+    kxusb::UsbDeviceList list{0, nullptr};
+    if (kxcom::FAILED(manager->enumDevices(&list)))
+        return QStringLiteral("enumeration failed");
+    std::uint32_t index = list.count;
+    for (std::uint32_t i = 0; i < list.count && index == list.count; ++i)
+        if (kxusb::usbRecordMatches(list, i))
+            index = i;
+    kxcom::CoTaskMemFree(list.records);
+    if (index == list.count)
+        return QStringLiteral("no KX40T listed");
+    kxusb::IUsbDevice* device = nullptr;
+    if (kxcom::FAILED(manager->getDevice(index, &device)))
+        return QStringLiteral("the device does not open");
+    const kxcom::HRESULT hr = device->getPort(0, port);
+    release(device);
+    if (kxcom::FAILED(hr))
+        return QStringLiteral("the port does not open");
+    (*port)->setObserver(kxusb::kObserverReceive, conversation);
+    (*port)->setObserver(kxusb::kObserverCompletion, conversation);
+    return QString();
+}
+
+// What a conversation of `requests` version reads gave.
+struct Talk {
+    QString problem;      // why it could not start, or empty
+    QByteArray received;  // every byte the port delivered
+    int replies = 0;
+    int failedSends = 0;
+    int faultedUrbs = 0;
+    int clearedHalts = 0;
+};
+
+// One version read after another, each waiting for its reply (at most replyWait), on a fresh
+// device whose KX40T_SIM settings may hold bus faults.
+Talk talk(const QString& settings, int requests, std::chrono::milliseconds replyWait)
+{
+    Talk result;
+    QString simSettings = settings;
+    kxusbemu::BusFaults faults;
+    QString error;
+    if (!kxusbemu::BusFaultPlan::take(&simSettings, &faults, &error)) {
+        result.problem = error;
+        return result;
+    }
+    std::shared_ptr<SimDevice> sim = SimDevice::create(simSettings, QString(), QString(), &error);
+    if (!sim) {
+        result.problem = error;
+        return result;
+    }
+    kxusbemu::EmulatedBus bus(kxusbemu::BusOptions(), {sim}, {faults});
+    if (!bus.start(&error)) {
+        result.problem = error;
+        return result;
+    }
+    kxusb::IUsbDeviceManager* manager = nullptr;
+    if (kxcom::FAILED(kxlibusb::LibusbDeviceManager::create(kxusb::IID_IUsbDeviceManager,
+                                                           reinterpret_cast<void**>(&manager)))) {
+        result.problem = QStringLiteral("no driver");
+        return result;
+    }
+    auto* conversation = new Conversation;
+    kxusb::IUsbBulkPort* port = nullptr;
+    result.problem = openPort(manager, conversation, &port);
+    const std::vector<uchar> request = requestFor(eCmd_VersionNumber);
+    for (int i = 0; result.problem.isEmpty() && i < requests; ++i) {
+        if (!sendTo(port, request)) {
+            result.problem = QStringLiteral("request %1 was refused").arg(i + 1);
+            break;
+        }
+        if (!conversation->waitFor([&] { return conversation->messages > i; }, replyWait))
+            break;
+    }
+    if (port)
+        port->setObserver(kxusb::kObserverWithdraw, conversation);
+    release(port);
+    manager->Release();
+    {
+        std::lock_guard<std::mutex> lock(conversation->mutex);
+        result.received = conversation->received;
+        result.replies = conversation->messages;
+        result.failedSends = conversation->failedSends;
+    }
+    conversation->Release();
+    result.faultedUrbs = bus.faultedUrbs();
+    result.clearedHalts = bus.clearedHalts();
+    return result;
+}
+
 } // namespace
 
 class TestUsbPort : public QObject {
@@ -148,6 +328,8 @@ private slots:
     void cleanup();
     void lastReleaseInsideTheDriversCallback();
     void laterSearchesListOnlyTheOpenedUnit();
+    void faultRiddenOut_data();
+    void faultRiddenOut();
 
 private:
     // Puts count virtual KX40Ts on a new bus (ports 1..count); sims[i] is on port i + 1.
@@ -273,6 +455,65 @@ void TestUsbPort::laterSearchesListOnlyTheOpenedUnit()
         manager->Release();
         bystander->Release();
     }));
+}
+
+void TestUsbPort::faultRiddenOut_data()
+{
+    QTest::addColumn<QString>("device");  // the device's own settings
+    QTest::addColumn<QString>("faults");  // its faults on the bus
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("minFaulted");  // URBs the bus must have ended as faulty
+    QTest::addColumn<int>("minCleared");  // halts the driver must have cleared
+
+    const QString plain = QStringLiteral("reentry=100");
+    const QString many = QStringLiteral("reentry=100,areas=AREA1:AREA2:AREA3:AREA4:AREA5:AREA6:AREA7:AREA8");
+    QTest::newRow("IN halted at the first reply") << plain << "halt=in:1" << 4 << 1 << 1;
+    QTest::newRow("IN halted mid-conversation") << plain << "halt=in:3" << 4 << 1 << 1;
+    QTest::newRow("IN stalls once") << plain << "stall=in:2" << 4 << 1 << 1;
+    QTest::newRow("OUT stalls once at the first request") << plain << "stall=out:1" << 4 << 1 << 1;
+    QTest::newRow("OUT halted mid-conversation") << plain << "halt=out:2" << 4 << 1 << 1;
+    QTest::newRow("IN: 9 protocol errors in a row") << plain << "usberror=in:1:proto:9" << 3 << 9 << 0;
+    QTest::newRow("IN: 9 CRC errors in a row") << plain << "usberror=in:2:ilseq:9" << 3 << 9 << 0;
+    QTest::newRow("IN: 9 time-outs in a row") << plain << "usberror=in:1:time:9" << 3 << 9 << 0;
+    QTest::newRow("IN: 9 babbles in a row") << plain << "usberror=in:1:overflow:9" << 3 << 9 << 0;
+    QTest::newRow("IN: 12 errors, a halt cleared on the way") << plain << "usberror=in:1:proto:12" << 2 << 12 << 1;
+    QTest::newRow("OUT: 3 protocol errors in a row") << plain << "usberror=out:1:proto:3" << 3 << 3 << 0;
+    QTest::newRow("OUT: a time-out") << plain << "usberror=out:2:time" << 3 << 1 << 0;
+    QTest::newRow("a read fails after carrying 64 bytes") << many << "torn=1" << 3 << 1 << 0;
+    QTest::newRow("a read fails after carrying 8 bytes") << plain << "torn=2:8" << 3 << 1 << 0;
+    QTest::newRow("one byte per read") << plain << "trickle=1" << 2 << 2 << 0;
+    QTest::newRow("zero-length reads between short ones") << many << "zlp,trickle=7" << 2 << 4 << 0;
+    QTest::newRow("open fails once") << plain << "openfail=1" << 2 << 0 << 0;
+    QTest::newRow("claim fails once: no device") << plain << "claimfail=1:nodev" << 2 << 0 << 0;
+    QTest::newRow("claim fails once: busy") << plain << "claimfail=1:busy" << 2 << 0 << 0;
+}
+
+// Every reply reaches the host whole and once, the sends all succeed, and the fault really
+// happened on the bus. The bytes are compared with those of the same conversation on a
+// perfect bus.
+void TestUsbPort::faultRiddenOut()
+{
+    QFETCH(QString, device);
+    QFETCH(QString, faults);
+    QFETCH(int, requests);
+    QFETCH(int, minFaulted);
+    QFETCH(int, minCleared);
+
+    // This test's own bus is not needed; the talks bring their own.
+    bus.reset();
+    sim.reset();
+    const Talk clean = talk(device, requests, std::chrono::seconds(5));
+    QVERIFY2(clean.problem.isEmpty(), qPrintable(clean.problem));
+    QCOMPARE(clean.replies, requests);
+    QCOMPARE(clean.faultedUrbs, 0);
+
+    const Talk faulted = talk(device + QLatin1Char(',') + faults, requests, std::chrono::seconds(8));
+    QVERIFY2(faulted.problem.isEmpty(), qPrintable(faulted.problem));
+    QCOMPARE(faulted.replies, requests);
+    QCOMPARE(faulted.received.toHex(' '), clean.received.toHex(' '));
+    QCOMPARE(faulted.failedSends, 0);
+    QVERIFY2(faulted.faultedUrbs >= minFaulted, qPrintable(QString::number(faulted.faultedUrbs)));
+    QVERIFY2(faulted.clearedHalts >= minCleared, qPrintable(QString::number(faulted.clearedHalts)));
 }
 
 int main(int argc, char** argv)
