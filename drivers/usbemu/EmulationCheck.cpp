@@ -57,7 +57,7 @@ bool testbedAnswers(const QString& rootDir, QString* why)
         }
         // Through the preload, the machine's name leads to the testbed's file.
         if (::stat(name, &seen) != 0 || seen.st_dev != own.st_dev || seen.st_ino != own.st_ino) {
-            *why = QStringLiteral("%1 is the machine's, not the testbed's").arg(QLatin1String(name));
+            *why = QStringLiteral("%1 does not lead to the testbed's file").arg(QLatin1String(name));
             return false;
         }
     }

@@ -6,6 +6,7 @@
 #include "drivers/usb/DeviceRecord.h"
 #include "drivers/usb/LibusbDeviceManager.h"
 #include "drivers/usbemu/EmulatedBus.h"
+#include "drivers/usbemu/EmulationCheck.h"
 #include "platform/RefCounted.h"
 #include "transport/UsbDriver.h"
 
@@ -148,6 +149,8 @@ private slots:
     void cleanup();
     void lastReleaseInsideTheDriversCallback();
     void laterSearchesListOnlyTheOpenedUnit();
+    void testbedCheck_data();
+    void testbedCheck();
 
 private:
     // Puts count virtual KX40Ts on a new bus (ports 1..count); sims[i] is on port i + 1.
@@ -273,6 +276,35 @@ void TestUsbPort::laterSearchesListOnlyTheOpenedUnit()
         manager->Release();
         bystander->Release();
     }));
+}
+
+void TestUsbPort::testbedCheck_data()
+{
+    QTest::addColumn<QString>("root"); // "bus": the bus's own testbed; "copy": look-alike files; "empty"
+    QTest::addColumn<QString>("why");
+    QTest::newRow("the bus's testbed") << "bus" << QString();
+    QTest::newRow("look-alike files elsewhere") << "copy" << "/dev/bus/usb/001/001 does not lead to the testbed's file";
+    QTest::newRow("a folder without them") << "empty" << "the testbed has no";
+}
+
+// The preloaded names lead to the bus's own files, and to nothing else that looks like them.
+void TestUsbPort::testbedCheck()
+{
+    QFETCH(QString, root);
+    QFETCH(QString, why);
+    QVERIFY(kxusbemu::preloadLibraryLoaded());
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    if (root == QLatin1String("copy")) {
+        QVERIFY(QDir().mkpath(other.filePath(QStringLiteral("dev/bus/usb/001"))));
+        QVERIFY(QDir().mkpath(other.filePath(QStringLiteral("sys/devices/usb1"))));
+        QFile node(other.filePath(QStringLiteral("dev/bus/usb/001/001")));
+        QVERIFY(node.open(QIODevice::WriteOnly));
+    }
+    QString problem;
+    const bool answers = kxusbemu::testbedAnswers(root == QLatin1String("bus") ? bus->rootDir() : other.path(), &problem);
+    QCOMPARE(answers, why.isEmpty());
+    QVERIFY2(problem.contains(why), qPrintable(problem));
 }
 
 int main(int argc, char** argv)
