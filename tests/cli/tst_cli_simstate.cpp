@@ -40,6 +40,7 @@ private slots:
     void refusedAtStart_data();
     void refusedAtStart();
     void fullDiskIsReportedAtTheEnd();
+    void lockOfAnotherUser();
 
 private:
     ProgramRun run(const QString& program, const QStringList& args, const QProcessEnvironment& env) const
@@ -183,6 +184,31 @@ void TestCliSimState::fullDiskIsReportedAtTheEnd()
     const ProgramRun check = run(QStringLiteral(KX40T_UPDATE_EXE), {QStringLiteral("--check")},
                                  simEnvironment(QStringLiteral("reentry=50"), path));
     QCOMPARE(check.exitCode, 0);
+}
+
+// A run as another user finds the lock that root's run left, which it may not open: it is told
+// whose lock stands in the way, not that the file cannot be locked.
+void TestCliSimState::lockOfAnotherUser()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to run the program as another user");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                     | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+    const QString path = folder.filePath(QStringLiteral("shared.json"));
+    QString error;
+    std::unique_ptr<SimStateFileLock> held = SimStateFileLock::acquire(path, &error);
+    QVERIFY2(held, qPrintable(error));
+
+    const ProgramRun r = run(QStringLiteral("setpriv"),
+                             {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                              QStringLiteral("--clear-groups"), QStringLiteral(KX40T_UPDATE_EXE), QStringLiteral("--check")},
+                             simEnvironment(QStringLiteral("reentry=50"), path));
+    QVERIFY2(r.exitedNormally(), r.err.constData());
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains("is in use by another user"), r.err.constData());
+    QVERIFY2(r.err.contains("belongs to root (uid 0)"), r.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCliSimState)
