@@ -89,7 +89,7 @@ void UpdateSession::start()
         finish({ExitCode::ImageDamaged, QStringLiteral("damaged"), message(15),
                 options.imagePath == QLatin1String(embeddedImagePath)
                     ? QString()
-                    : QStringLiteral("cannot load %1").arg(options.imagePath)});
+                    : QStringLiteral("cannot load %1: %2").arg(options.imagePath, engine->updateFileError())});
         return;
     }
     engine->startTask(eTask_ReadVersion);

@@ -51,7 +51,14 @@ int main(int argc, char* argv[])
     // half-way; writes then fail quietly and the device is still finished and restarted.
     std::signal(SIGPIPE, SIG_IGN);
     InterruptGuard guard;
-    installDriverFromEnvironment(options.driver);
+    const DriverChoice driver = installDriverFromEnvironment(options.driver);
+    // Another update file is for tests against the virtual KX40T only, never for a real one.
+    if (options.imagePath != QLatin1String(embeddedImagePath) && driver != DriverChoice::Sim) {
+        std::fprintf(stderr, "kx40t-update: --image is only for the virtual KX40T (--driver sim)\n"
+                             "Try 'kx40t-update --help' for more information.\n");
+        uninstallDriver();
+        return ExitCode::Usage;
+    }
     if (!options.device.isEmpty()) {
         QString error;
         if (!selectDevice(options.device, &error)) {

@@ -31,6 +31,11 @@ bool CommandManager::loadUpdateFile(const QString& path)
     return true;
 }
 
+QString CommandManager::updateFileError() const
+{
+    return m_updateFile->errorString();
+}
+
 void CommandManager::clearUpdateFile()
 {
     m_updateFile->clear();

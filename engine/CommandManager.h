@@ -66,6 +66,8 @@ public:
 
     // Loads and checks the image; on success selects all areas and counts the blocks.
     bool loadUpdateFile(const QString& path);
+    // Why the last load failed, in words; empty after a good one.
+    QString updateFileError() const;
     // eTask_ReadVersion, eTask_Update or eTask_Restart; other values are ignored.
     void startTask(int task);
     // Selects the areas whose image version differs from the device's.

@@ -7,7 +7,12 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace UpdateFileLayout;
 
@@ -21,12 +26,45 @@ UpdateFile::~UpdateFile() = default;
 bool UpdateFile::load(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    qint64 expected = 0;
+    // A resource is the program's own; any other name is looked at before it is read, so that
+    // a FIFO or a device in its place neither blocks nor grows without end.
+    if (!path.startsWith(QLatin1Char(':'))) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            m_error = QStringLiteral("cannot open %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            m_error = QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
+            return false;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            m_error = QStringLiteral("cannot open %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            m_error = QStringLiteral("%1 is not a regular file").arg(path);
+            return false;
+        }
+        if (st.st_size > kMaxFileSize) {
+            m_error = QStringLiteral("%1 is %2 bytes long, more than the %3 bytes an update file can be")
+                          .arg(path)
+                          .arg(qint64(st.st_size))
+                          .arg(kMaxFileSize);
+            return false;
+        }
+        expected = qint64(st.st_size);
+    } else if (!file.open(QIODevice::ReadOnly)) {
         m_error = QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
         return false;
+    } else {
+        expected = file.size();
     }
-    const qint64 expected = file.size();
-    QByteArray bytes = file.readAll();
+    // Only the bytes the file had when it was looked at, even when it grows meanwhile.
+    QByteArray bytes = file.read(expected);
     if (bytes.size() != expected) {
         m_error = QStringLiteral("read %1 of the %2 bytes of %3").arg(bytes.size()).arg(expected).arg(path);
         return false;

@@ -20,7 +20,8 @@ public:
     ~UpdateFile() override;
 
     // Reads the file (":/..." resource paths work) and loads its bytes. False when the file
-    // cannot be opened (the model is then left as it was) or the bytes are not an intact file.
+    // cannot be opened, is not a regular file or is larger than kMaxFileSize (the model is then
+    // left as it was; nothing is read), or the bytes are not an intact file.
     bool load(const QString& path);
     // Parses and validates `bytes`; replaces what the model held. True when the size equals the
     // areas' extent plus 4 and the stored CRC-32 matches. Areas parsed before a failure stay in

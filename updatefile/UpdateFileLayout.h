@@ -42,6 +42,11 @@ constexpr qint64 kSectorEntrySize = 16;
 // Trailer
 constexpr qint64 kCrcSize = 4;
 
+// The largest update file the loader takes. The format has no total size field, but every
+// length in it is a 32-bit field and an image carries one device's firmware (the embedded one
+// is about 1 MiB); a file past what one such length can count is not an update file.
+constexpr qint64 kMaxFileSize = qint64(0xFFFFFFFF);
+
 constexpr char kMagic[] = "MMPFUPDD";
 
 } // namespace UpdateFileLayout

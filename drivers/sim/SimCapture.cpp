@@ -1,6 +1,10 @@
 #include "drivers/sim/SimCapture.h"
 
+#include "drivers/sim/SimFileOpen.h"
+
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 #ifdef __linux__
 #include <sched.h>
@@ -38,13 +42,20 @@ bool SimCapture::open(const QString& path, QString* error, Clock::time_point epo
     m_pendingBytes.store(0);
     if (m_file.isOpen())
         m_file.close();
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    const auto fail = [&](const QString& why) {
         if (error)
-            *error = QStringLiteral("KX40T_SIM_CAPTURE: cannot open \"%1\" for appending: %2")
-                         .arg(path, m_file.errorString());
+            *error = QStringLiteral("KX40T_SIM_CAPTURE: cannot open \"%1\" for appending: %2").arg(path, why);
         return false;
+    };
+    QString why;
+    const int fd = openRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, 0644, &why);
+    if (fd < 0)
+        return fail(why);
+    if (!m_file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(m_file.errorString());
     }
+    m_path = path;
     m_epoch.store(epoch.time_since_epoch().count());
     m_open.store(true);
     if (!m_writer.joinable())
@@ -203,6 +214,6 @@ void SimCapture::writePending()
     m_pendingBytes.fetch_sub(taken);
     freeLines(newestFirst);
     if (failed || !m_file.flush())
-        qWarning("KX40T_SIM_CAPTURE: writing \"%s\" failed: %s", qPrintable(m_file.fileName()),
+        qWarning("KX40T_SIM_CAPTURE: writing \"%s\" failed: %s", qPrintable(m_path),
                  qPrintable(m_file.errorString()));
 }

@@ -37,7 +37,7 @@ public:
     SimCapture& operator=(const SimCapture&) = delete;
 
     // Opens the file for appending (created when missing); times count from epoch. False with
-    // *error when it cannot.
+    // *error when it cannot, or when the name holds a link, a FIFO or anything but a regular file.
     bool open(const QString& path, QString* error, Clock::time_point epoch = Clock::now());
     // Writes what is pending, then closes.
     void close();
@@ -77,4 +77,5 @@ private:
     std::thread m_writer;
     std::mutex m_fileMutex;                     // one writer at a time, held while writing
     QFile m_file;
+    QString m_path;                             // the file's name, for messages
 };

@@ -1,11 +1,14 @@
 #include "drivers/sim/SimDeviceState.h"
 
+#include "drivers/sim/SimFileOpen.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstring>
@@ -50,14 +53,14 @@ bool loadSimState(const QString& path, SimDeviceState* state, bool* exists, QStr
         return false;
     };
     *exists = false;
-    const QByteArray native = QFile::encodeName(path);
-    // Non-blocking: opening a FIFO for reading would otherwise wait for a writer forever.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    QString why;
+    bool missing = false;
+    const int fd = openRegularFile(path, O_RDONLY, 0, &why, &missing);
     if (fd < 0) {
-        if (errno == ENOENT)
+        if (missing)
             return true;
         *exists = true;
-        return cannotRead(QString::fromLocal8Bit(std::strerror(errno)));
+        return cannotRead(why);
     }
     *exists = true;
     QFile file;
@@ -68,8 +71,6 @@ bool loadSimState(const QString& path, SimDeviceState* state, bool* exists, QStr
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return cannotRead(QString::fromLocal8Bit(std::strerror(errno)));
-    if (!S_ISREG(st.st_mode))
-        return cannotRead(QStringLiteral("not a regular file"));
     if (st.st_size > kSimMaxStateFileSize)
         return cannotRead(QStringLiteral("%1 bytes is more than the %2 bytes a state file can hold")
                               .arg(qint64(st.st_size)).arg(kSimMaxStateFileSize));
@@ -173,26 +174,88 @@ bool saveSimState(const QString& path, const SimDeviceState& state, QString* err
     root.insert(QLatin1String("flash"), flash);
 
     const QByteArray document = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    QSaveFile file(path);
     const auto fail = [&](const QString& why) {
-        file.cancelWriting(); // the previous file stays
         if (error)
             *error = QStringLiteral("KX40T_SIM_STATE: cannot write \"%1\": %2").arg(path, why);
         return false;
     };
-    // Unbuffered: a buffered write would report the whole document taken and lose the short
-    // write of a full disk in the flush.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(file.errorString());
-    // The truncated document must never replace the file.
-    const qint64 written = file.write(document);
-    if (written != document.size() || file.size() != document.size()) {
-        const QString why = file.error() != QFileDevice::NoError ? file.errorString()
-                                                                 : QStringLiteral("the disk took no more");
-        return fail(QStringLiteral("only %1 of %2 bytes written (%3)").arg(qMax<qint64>(written, 0)).arg(document.size()).arg(why));
+    const auto systemError = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
+
+    // Everything happens by name inside the folder's descriptor, so no name is looked up
+    // twice: whoever may write the folder cannot redirect the save elsewhere with a link.
+    const QFileInfo info(path);
+    const QByteArray name = QFile::encodeName(info.fileName());
+    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return fail(QStringLiteral("its folder cannot be opened: %1").arg(systemError()));
+    const auto closeFolder = qScopeGuard([folder] { ::close(folder); });
+
+    struct stat previous {};
+    const bool replacing = ::fstatat(folder, name.constData(), &previous, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!replacing && errno != ENOENT)
+        return fail(systemError());
+    if (replacing && !S_ISREG(previous.st_mode))
+        return fail(notRegularText(previous.st_mode));
+
+    // The new file is made beside the old one and takes its place whole: unless the whole
+    // document reached the disk, the previous file stays as it was.
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
+        temporary = name + ".new-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        fd = ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                      replacing ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
     }
-    if (!file.commit())
-        return fail(file.errorString());
+    if (fd < 0)
+        return fail(QStringLiteral("cannot create a new file beside it: %1").arg(systemError()));
+    bool keepTemporary = false;
+    const auto cleanUp = qScopeGuard([&] {
+        if (fd >= 0)
+            ::close(fd);
+        if (!keepTemporary)
+            ::unlinkat(folder, temporary.constData(), 0);
+    });
+
+    // The file stays its owner's, with its mode: a run as root must not take a user's file.
+    if (replacing) {
+        if (::geteuid() == 0 && (previous.st_uid != ::geteuid() || previous.st_gid != ::getegid())
+            && ::fchown(fd, previous.st_uid, previous.st_gid) != 0)
+            return fail(QStringLiteral("cannot give the new file the owner of the old: %1").arg(systemError()));
+        if (::fchmod(fd, previous.st_mode & 07777) != 0)
+            return fail(QStringLiteral("cannot give the new file the mode of the old: %1").arg(systemError()));
+    }
+
+    qint64 written = 0;
+    QString shortWrite;
+    while (written < document.size()) {
+        const ssize_t n = ::write(fd, document.constData() + written, size_t(document.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            shortWrite = n < 0 ? systemError() : QStringLiteral("the disk took no more");
+            break;
+        }
+        written += n;
+    }
+    // The truncated document must never replace the file.
+    if (written != document.size())
+        return fail(QStringLiteral("only %1 of %2 bytes written (%3)").arg(written).arg(document.size()).arg(shortWrite));
+    if (::fsync(fd) != 0 && errno != EINVAL) // EINVAL: a file system that cannot sync
+        return fail(systemError());
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return fail(systemError());
+
+    // Something else may have taken the name since the load; it is not overwritten.
+    struct stat now {};
+    if (::fstatat(folder, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(now.st_mode))
+        return fail(notRegularText(now.st_mode));
+    if (::renameat(folder, temporary.constData(), folder, name.constData()) != 0)
+        return fail(systemError());
+    keepTemporary = true;
     return true;
 }
 
@@ -205,9 +268,9 @@ bool checkSimStateWritable(const QString& path, QString* error)
     };
     const QByteArray native = QFile::encodeName(path);
     struct stat st {};
-    if (::stat(native.constData(), &st) == 0) {
+    if (::lstat(native.constData(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
-            return fail(QStringLiteral("not a regular file"));
+            return fail(notRegularText(st.st_mode));
         if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0)
             return fail(QStringLiteral("the file is read-only"));
     }
@@ -227,25 +290,40 @@ std::unique_ptr<SimStateFileLock> SimStateFileLock::acquire(const QString& state
             *error = QStringLiteral("KX40T_SIM_STATE: \"%1\" %2").arg(statePath, why);
         return nullptr;
     };
+    const auto heldByAnotherUser = [&](uid_t owner) {
+        return fail(QStringLiteral("is in use by another user: its lock \"%1\" belongs to %2")
+                        .arg(lockPath, userText(owner)));
+    };
     for (;;) {
-        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0644);
-        if (fd < 0)
-            return fail(QStringLiteral("cannot be locked: \"%1\": %2").arg(lockPath, QString::fromLocal8Bit(std::strerror(errno))));
+        QString why;
+        const int fd = openRegularFile(lockPath, O_RDWR | O_CREAT, 0644, &why);
+        if (fd < 0) {
+            // Another user's mark that we may not open (or, in a shared sticky folder, not even
+            // as root) stands for that user's hold.
+            struct stat named {};
+            if ((errno == EACCES || errno == EPERM) && ::lstat(native.constData(), &named) == 0
+                && S_ISREG(named.st_mode) && named.st_uid != ::geteuid())
+                return heldByAnotherUser(named.st_uid);
+            return fail(QStringLiteral("cannot be locked: \"%1\": %2").arg(lockPath, why));
+        }
         struct stat held {};
-        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+        if (::fstat(fd, &held) != 0) {
+            const int e = errno;
             ::close(fd);
-            return fail(QStringLiteral("cannot be locked: \"%1\" is not a regular file").arg(lockPath));
+            return fail(QStringLiteral("cannot be locked: %1").arg(QString::fromLocal8Bit(std::strerror(e))));
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int e = errno;
             ::close(fd);
+            if (e == EWOULDBLOCK && held.st_uid != ::geteuid())
+                return heldByAnotherUser(held.st_uid);
             if (e == EWOULDBLOCK)
                 return fail(QStringLiteral("is in use by another virtual KX40T (another process, or another device of this one)"));
             return fail(QStringLiteral("cannot be locked: %1").arg(QString::fromLocal8Bit(std::strerror(e))));
         }
         // The previous holder removes the mark when it lets go; a lock on a removed mark is no lock.
         struct stat named {};
-        if (::stat(native.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        if (::lstat(native.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
             return std::unique_ptr<SimStateFileLock>(new SimStateFileLock(lockPath, fd));
         ::close(fd);
     }

@@ -38,14 +38,16 @@ struct SimDeviceState {
 
 // Loads a state file. A missing file is not an error: *exists is set false and *state left alone.
 // A file that cannot be read or is damaged gives false and a message naming the file and the fault.
-// Anything but a regular file (a FIFO, a device) and a file larger than kSimMaxStateFileSize are
-// refused without being read, so a load never blocks.
+// Anything but a regular file (a link, a FIFO, a device) and a file larger than
+// kSimMaxStateFileSize are refused without being read, so a load never blocks.
 bool loadSimState(const QString& path, SimDeviceState* state, bool* exists, QString* error);
 // The same from the document's bytes; name is used in messages only.
 bool parseSimState(const QByteArray& document, const QString& name, SimDeviceState* state, QString* error);
 
 // Writes the state file atomically: unless the whole document reached the disk, the previous
-// file stays as it was and the result is false.
+// file stays as it was and the result is false. The new file is made in the same folder and
+// renamed over the old one, never through a link: a name that holds anything but a regular
+// file is refused. It keeps the old file's mode, and when run as root its owner and group.
 bool saveSimState(const QString& path, const SimDeviceState& state, QString* error);
 
 // False with a message when a save could not replace the file: its folder cannot be written, or
@@ -53,7 +55,8 @@ bool saveSimState(const QString& path, const SimDeviceState& state, QString* err
 bool checkSimStateWritable(const QString& path, QString* error);
 
 // An exclusive hold on a state file, kept until the object dies: a second holder, in this
-// process or another, is refused at once. The mark is a "<file>.lock" beside the file.
+// process or another, is refused at once, and one of another user is named. The mark is a
+// "<file>.lock" beside the file; a link or anything but a regular file there is refused.
 class SimStateFileLock {
 public:
     // Null with *error when another holder has the file or the mark cannot be made.

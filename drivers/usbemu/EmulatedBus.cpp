@@ -1,5 +1,6 @@
 #include "drivers/usbemu/EmulatedBus.h"
 
+#include "drivers/usbemu/EmulationCheck.h"
 #include "drivers/usbemu/UsbEmuDescriptors.h"
 #include "platform/RefCounted.h"
 #include "transport/UsbDriver.h"
@@ -90,9 +91,16 @@ void preparePreload()
 
 bool restartWithPreload(char** argv)
 {
-    if (std::getenv("KX40T_USBEMU_PRELOADED"))
+    if (preloadLibraryLoaded())
         return true;
-    ::setenv("KX40T_USBEMU_PRELOADED", "1", 1);
+    // The mark names the process that restarted itself (exec keeps the number): this one came
+    // back without the library. A mark with another number was left over or set by hand.
+    const std::string self = std::to_string(::getpid());
+    if (const char* mark = std::getenv("KX40T_USBEMU_PRELOADED"); mark && self == mark) {
+        errno = ELIBACC;
+        return false;
+    }
+    ::setenv("KX40T_USBEMU_PRELOADED", self.c_str(), 1);
     preparePreload();
     ::execv("/proc/self/exe", argv);
     return false;

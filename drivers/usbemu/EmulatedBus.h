@@ -32,8 +32,9 @@ typedef struct _UMockdevIoctlClient UMockdevIoctlClient;
 namespace kxusbemu {
 
 // The bus and every program on it must run under umockdev's preload library. Restarts this
-// program with it (and with the sanitizer setting it needs) unless that was done already;
-// returns true when running preloaded, false (errno set) when the restart failed.
+// program with it (and with the sanitizer setting it needs) unless it is loaded already;
+// returns true when running preloaded, false (errno set; ELIBACC when the restarted program
+// still lacks the library) when it cannot be.
 bool restartWithPreload(char** argv);
 
 struct BusOptions {

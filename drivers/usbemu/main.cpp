@@ -2,6 +2,7 @@
 // so that the updater's real libusb driver can be tried without hardware.
 
 #include "drivers/usbemu/EmulatedBus.h"
+#include "drivers/usbemu/EmulationCheck.h"
 
 #include <QByteArray>
 #include <QString>
@@ -82,7 +83,11 @@ int main(int argc, char* argv[])
     // The bus announces devices through libudev, which must see the emulated /sys as the
     // programs on the bus do: the emulator runs under the preload library itself.
     if (!kxusbemu::restartWithPreload(argv)) {
-        std::fprintf(stderr, "kx40t-usbemu: cannot restart with the emulation preloaded: %s\n", std::strerror(errno));
+        if (errno == ELIBACC)
+            std::fprintf(stderr, "kx40t-usbemu: umockdev's preload library did not load; refusing to run a command "
+                                 "that would reach the real /dev and /sys\n");
+        else
+            std::fprintf(stderr, "kx40t-usbemu: cannot restart with the emulation preloaded: %s\n", std::strerror(errno));
         return kSetupFailed;
     }
     kxusbemu::BusOptions options;
@@ -168,6 +173,12 @@ int main(int argc, char* argv[])
         kxusbemu::EmulatedBus bus(options, devices, {faults});
         if (!bus.start(&error)) {
             std::fprintf(stderr, "kx40t-usbemu: %s\n", qPrintable(error));
+            return kSetupFailed;
+        }
+        // The command must meet the emulated bus, never the machine's.
+        if (!kxusbemu::testbedAnswers(bus.rootDir(), &error)) {
+            std::fprintf(stderr, "kx40t-usbemu: the emulated bus does not answer (%s); refusing to run a command "
+                                 "that would reach the real /dev and /sys\n", qPrintable(error));
             return kSetupFailed;
         }
         struct sigaction sa {};

@@ -1,4 +1,5 @@
-// kx40t-update against a virtual KX40T whose settings or state file it cannot use: each is
+// kx40t-update against a virtual KX40T whose settings, state file, lock or capture it cannot
+// use (links and FIFOs planted in their place among them): each is
 // refused at start with a clear message and exit code 2, without blocking; a state that cannot
 // be kept during the run (a full disk) is reported at its end.
 
@@ -14,6 +15,7 @@
 
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef KX40T_UPDATE_EXE
 #error "KX40T_UPDATE_EXE must name the built kx40t-update"
@@ -38,6 +40,7 @@ private slots:
     void refusedAtStart_data();
     void refusedAtStart();
     void fullDiskIsReportedAtTheEnd();
+    void lockOfAnotherUser();
 
 private:
     ProgramRun run(const QString& program, const QStringList& args, const QProcessEnvironment& env) const
@@ -56,7 +59,9 @@ void TestCliSimState::initTestCase()
 void TestCliSimState::refusedAtStart_data()
 {
     QTest::addColumn<QString>("sim");       // KX40T_SIM
-    QTest::addColumn<QString>("state");     // what the state file is: "", "fifo", "read-only", "in use", "large" or a document
+    // What the state file is: "", "fifo", "read-only", "in use", "large", "link" or a document;
+    // or what is planted for the lock or the capture: "lock link", "capture fifo"...
+    QTest::addColumn<QString>("state");
     QTest::addColumn<QByteArray>("err");    // expected on standard error
 
     QTest::newRow("area name not ASCII") << QString::fromUtf8("areas=B\u00d6OT:MAIN") << QString() << QByteArray("KX40T_SIM: ");
@@ -70,6 +75,14 @@ void TestCliSimState::refusedAtStart_data()
     QTest::newRow("state is read-only") << QString() << "read-only" << QByteArray("read-only");
     QTest::newRow("state in use") << QString() << "in use" << QByteArray("in use");
     QTest::newRow("state too large") << QString() << "large" << QByteArray("a state file can hold");
+    // Planted by whoever may write the folder; a link leads to a file with a good state.
+    const QByteArray link("it is a symbolic link, not a regular file");
+    const QByteArray fifo("it is a FIFO, not a regular file");
+    QTest::newRow("state is a link") << QString() << "link" << link;
+    QTest::newRow("lock is a link") << QString() << "lock link" << link;
+    QTest::newRow("lock is a fifo") << QString() << "lock fifo" << fifo;
+    QTest::newRow("capture is a link") << QString() << "capture link" << link;
+    QTest::newRow("capture is a fifo") << QString() << "capture fifo" << fifo;
 }
 
 void TestCliSimState::refusedAtStart()
@@ -83,7 +96,24 @@ void TestCliSimState::refusedAtStart()
     const QString path = folder.filePath(QStringLiteral("device.json"));
     const QByteArray native = QFile::encodeName(path);
     std::unique_ptr<SimStateFileLock> held;
-    if (state == QLatin1String("fifo")) {
+    const QString target = folder.filePath(QStringLiteral("elsewhere.json"));
+    const QString capture = folder.filePath(QStringLiteral("wire.txt"));
+    const bool planted = state.endsWith(QLatin1String(" link")) || state.endsWith(QLatin1String(" fifo"))
+                         || state == QLatin1String("link");
+    if (planted) {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(stateDocument("BOOT", "V1.00 "));
+        f.close();
+        const QString place = state.startsWith(QLatin1String("lock")) ? path + QStringLiteral(".lock")
+            : state.startsWith(QLatin1String("capture"))             ? capture
+                                                                      : path;
+        const QByteArray placeName = QFile::encodeName(place);
+        if (state.endsWith(QLatin1String("fifo")))
+            QCOMPARE(::mkfifo(placeName.constData(), 0666), 0);
+        else
+            QCOMPARE(::symlink(QFile::encodeName(target).constData(), placeName.constData()), 0);
+    } else if (state == QLatin1String("fifo")) {
         QCOMPARE(::mkfifo(native.constData(), 0644), 0);
     } else if (state == QLatin1String("read-only")) {
         QFile f(path);
@@ -104,18 +134,22 @@ void TestCliSimState::refusedAtStart()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(state.toUtf8());
     }
-    const QByteArray before = QFile::exists(path) && state != QLatin1String("fifo") && state != QLatin1String("large")
-        ? [&] { QFile f(path); return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(); }()
+    const QString checked = planted ? target : path;
+    const QByteArray before = QFile::exists(checked) && state != QLatin1String("fifo") && state != QLatin1String("large")
+        ? [&] { QFile f(checked); return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(); }()
         : QByteArray();
 
+    const bool capturing = state.startsWith(QLatin1String("capture"));
     const ProgramRun r = run(QStringLiteral(KX40T_UPDATE_EXE), {QStringLiteral("--check")},
-                             simEnvironment(QStringLiteral("reentry=50,") + sim, state.isEmpty() ? QString() : path));
+                             simEnvironment(QStringLiteral("reentry=50,") + sim,
+                                            state.isEmpty() || capturing ? QString() : path,
+                                            capturing ? capture : QString()));
     QVERIFY2(r.exitedNormally(), "kx40t-update did not finish");
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.err.contains(err), r.err.constData());
     QVERIFY2(!r.out.contains("Firmware versions"), r.out.constData());
     if (!before.isEmpty()) {
-        QFile f(path);
+        QFile f(checked);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before); // left as it was
     }
@@ -150,6 +184,31 @@ void TestCliSimState::fullDiskIsReportedAtTheEnd()
     const ProgramRun check = run(QStringLiteral(KX40T_UPDATE_EXE), {QStringLiteral("--check")},
                                  simEnvironment(QStringLiteral("reentry=50"), path));
     QCOMPARE(check.exitCode, 0);
+}
+
+// A run as another user finds the lock that root's run left, which it may not open: it is told
+// whose lock stands in the way, not that the file cannot be locked.
+void TestCliSimState::lockOfAnotherUser()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to run the program as another user");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                     | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+    const QString path = folder.filePath(QStringLiteral("shared.json"));
+    QString error;
+    std::unique_ptr<SimStateFileLock> held = SimStateFileLock::acquire(path, &error);
+    QVERIFY2(held, qPrintable(error));
+
+    const ProgramRun r = run(QStringLiteral("setpriv"),
+                             {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                              QStringLiteral("--clear-groups"), QStringLiteral(KX40T_UPDATE_EXE), QStringLiteral("--check")},
+                             simEnvironment(QStringLiteral("reentry=50"), path));
+    QVERIFY2(r.exitedNormally(), r.err.constData());
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains("is in use by another user"), r.err.constData());
+    QVERIFY2(r.err.contains("belongs to root (uid 0)"), r.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCliSimState)

@@ -5,6 +5,7 @@
 #include "texts/UserTexts.h"
 #include "drivers/sim/CaptureImage.h"
 #include "resources/Resources.h"
+#include "updatefile/UpdateFileLayout.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -19,6 +20,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #ifndef KX40T_UPDATE_EXE
@@ -83,6 +85,15 @@ void TestCliUpdate::initTestCase()
     QFile f(damagedImagePath);
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(damaged), damaged.size());
+
+    QFile good(dir.filePath(QStringLiteral("good.bin")));
+    QVERIFY(good.open(QIODevice::WriteOnly));
+    QCOMPARE(good.write(image), image.size());
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.bin"))).constData(), 0644), 0);
+    // One byte more than an update file can be; sparse, so it takes no disk.
+    QFile large(dir.filePath(QStringLiteral("large.bin")));
+    QVERIFY(large.open(QIODevice::WriteOnly));
+    QVERIFY(large.resize(UpdateFileLayout::kMaxFileSize + 1));
 }
 
 void TestCliUpdate::exitCodes_data()
@@ -114,6 +125,22 @@ void TestCliUpdate::exitCodes_data()
                                    << message(15);
     QTest::newRow("missing image") << QStringList{"--image", "@missing"} << "sim" << fresh << 3 << QByteArray()
                                    << message(15);
+    // Another image is a test aid for the virtual KX40T, never flashed to a real one.
+    const QByteArray imageForSimOnly("--image is only for the virtual KX40T");
+    QTest::newRow("image with the usb driver") << QStringList{"--image", "@good"} << "usb" << fresh << 64
+                                               << QByteArray() << imageForSimOnly;
+    QTest::newRow("image with the usb driver by option") << QStringList{"--driver", "usb", "--image", "@good"} << "sim"
+                                                         << fresh << 64 << QByteArray() << imageForSimOnly;
+    QTest::newRow("image without a driver") << QStringList{"--image", "@good"} << "none" << fresh << 64
+                                            << QByteArray() << imageForSimOnly;
+    QTest::newRow("image is a fifo") << QStringList{"--image", "@fifo"} << "sim" << fresh << 3 << QByteArray()
+                                     << QByteArray("fifo.bin is not a regular file");
+    QTest::newRow("image is a device") << QStringList{"--image", "/dev/zero"} << "sim" << fresh << 3 << QByteArray()
+                                       << QByteArray("/dev/zero is not a regular file");
+    QTest::newRow("image too large") << QStringList{"--image", "@large"} << "sim" << fresh << 3 << QByteArray()
+                                     << QByteArray("more than the 4294967295 bytes an update file can be");
+    QTest::newRow("image of the virtual device") << QStringList{"--check", "--image", "@good"} << "sim" << fresh
+                                                 << 10 << QByteArray("Update available: BOOT, MAIN") << QByteArray();
     QTest::newRow("check, areas differ") << QStringList{"--check"} << "sim" << fresh << 10
                                          << QByteArray(" to be updated.") << QByteArray();
     QTest::newRow("check, current") << QStringList{"--check"} << "sim" << current << 0 << message(2)
@@ -143,6 +170,8 @@ void TestCliUpdate::exitCodes()
             a = damagedImagePath;
         else if (a == QLatin1String("@missing"))
             a = dir.filePath(QStringLiteral("no-such-image.bin"));
+        else if (a.startsWith(QLatin1Char('@')))
+            a = dir.filePath(a.mid(1) + QStringLiteral(".bin"));
     }
     QProcessEnvironment env = simEnvironment(sim);
     env.insert(QStringLiteral("KX40T_DRIVER"), driverEnv);

@@ -1,6 +1,7 @@
 // The virtual KX40T's state file on a hostile or shared machine: files that are not regular
-// files, read-only files, two devices on one file, a full disk, and files larger than any
-// flash the device could hold.
+// files, links planted for the state file, its lock or the capture, read-only files, two
+// devices on one file, a lock of another user, owners kept by a run as root, a full disk,
+// and files larger than any flash the device could hold.
 
 #include "SimHost.h"
 
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <future>
 #include <memory>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -28,13 +30,14 @@ struct CreateResult {
 
 // SimDevice::create on a thread of its own, so a create that blocks fails the test instead of
 // hanging it (the blocked thread is left behind).
-bool createWithin(const QString& statePath, int timeoutMs, CreateResult* result)
+bool createWithin(const QString& statePath, int timeoutMs, CreateResult* result,
+                  const QString& capturePath = QString())
 {
     auto promise = std::make_shared<std::promise<CreateResult>>();
     std::future<CreateResult> future = promise->get_future();
-    std::thread([promise, statePath] {
+    std::thread([promise, statePath, capturePath] {
         CreateResult r;
-        r.created = SimDevice::create(QStringLiteral("reentry=10"), QString(), statePath, &r.error) != nullptr;
+        r.created = SimDevice::create(QStringLiteral("reentry=10"), capturePath, statePath, &r.error) != nullptr;
         promise->set_value(r);
     }).detach();
     if (future.wait_for(std::chrono::milliseconds(timeoutMs)) != std::future_status::ready)
@@ -62,6 +65,28 @@ QByteArray stateWithSector(qint64 sectorBytes)
     return "{\"format\":\"kx40t-virtual-device-state\",\"formatVersion\":1,\"mode\":\"normal\","
            "\"areas\":[{\"name\":\"BOOT\",\"version\":\"V1.00 \"}],\"flash\":[{\"sector\":0,\"data\":\""
         + data + "\"}]}";
+}
+
+// What a name holds, without following it: "link", "fifo", "file", "missing" or "other".
+QString kindAt(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("missing");
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("link");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("fifo");
+    return S_ISREG(st.st_mode) ? QStringLiteral("file") : QStringLiteral("other");
+}
+
+// Puts a link to target (made or not, by kind "link" or "dangling link") or a FIFO at path.
+bool plant(const QString& path, const QString& kind, const QString& target)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == QLatin1String("fifo"))
+        return ::mkfifo(native.constData(), 0666) == 0;
+    return ::symlink(QFile::encodeName(target).constData(), native.constData()) == 0;
 }
 
 // Files grow no further than this many bytes while the object lives, as on a full disk.
@@ -98,7 +123,14 @@ private slots:
     void notARegularFile();
     void readOnly_data();
     void readOnly();
+    void plantedFileRefused_data();
+    void plantedFileRefused();
+    void swappedBeforeSaveIsNotFollowed_data();
+    void swappedBeforeSaveIsNotFollowed();
+    void ownerAndModeKeptByRoot_data();
+    void ownerAndModeKeptByRoot();
     void inUse();
+    void lockOfAnotherUser();
     void fullDiskKeepsPreviousFile();
     void fullDiskDuringRunIsReported();
     void tooLarge_data();
@@ -180,6 +212,159 @@ void TestSimStateFile::readOnly()
     QCOMPARE(readAll(path), before);
 }
 
+void TestSimStateFile::plantedFileRefused_data()
+{
+    QTest::addColumn<QString>("planted");   // the state file, its lock or the capture
+    QTest::addColumn<QString>("kind");      // "link", "dangling link" or "fifo"
+    QTest::addColumn<QString>("why");       // expected in the message
+
+    const QString link = QStringLiteral("it is a symbolic link, not a regular file");
+    const QString fifo = QStringLiteral("it is a FIFO, not a regular file");
+    for (const char* planted : {"state", "lock", "capture"}) {
+        QTest::addRow("%s is a link", planted) << planted << "link" << link;
+        QTest::addRow("%s is a dangling link", planted) << planted << "dangling link" << link;
+        QTest::addRow("%s is a fifo", planted) << planted << "fifo" << fifo;
+    }
+}
+
+// Whoever may write the folder plants something in a file's place: it is refused at once,
+// named, and what a link leads to is neither read, written nor created.
+void TestSimStateFile::plantedFileRefused()
+{
+    QFETCH(QString, planted);
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString state = folder.filePath(QStringLiteral("device.json"));
+    const QString capture = folder.filePath(QStringLiteral("wire.txt"));
+    const QString place = planted == QLatin1String("state") ? state
+        : planted == QLatin1String("lock")                  ? state + QStringLiteral(".lock")
+                                                            : capture;
+    // A file the attacker wants overwritten: a state document the device would take, too.
+    const QString target = folder.filePath(QStringLiteral("victim"));
+    const QByteArray victim = stateWithSector(16);
+    if (kind == QLatin1String("link"))
+        QVERIFY(writeFile(target, victim));
+    QVERIFY(plant(place, kind, target));
+    const QString plantedKind = kindAt(place);
+
+    const bool capturing = planted == QLatin1String("capture");
+    CreateResult r;
+    QVERIFY2(createWithin(capturing ? QString() : state, kBlockedMs, &r, capturing ? capture : QString()),
+             "creating the device blocked on a planted file");
+    QVERIFY2(!r.created, "a device was created on a planted file");
+    QVERIFY2(r.error.contains(place), qPrintable(r.error));
+    QVERIFY2(r.error.contains(why), qPrintable(r.error));
+    QCOMPARE(kindAt(place), plantedKind);
+    if (kind == QLatin1String("link"))
+        QCOMPARE(readAll(target), victim);
+    else
+        QCOMPARE(kindAt(target), QStringLiteral("missing"));
+    if (planted == QLatin1String("lock"))
+        QCOMPARE(kindAt(state), QStringLiteral("missing")); // refused before anything was written
+    else
+        QCOMPARE(kindAt(state + QStringLiteral(".lock")), QStringLiteral("missing"));
+}
+
+void TestSimStateFile::swappedBeforeSaveIsNotFollowed_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("link") << "link" << "it is a symbolic link, not a regular file";
+    QTest::newRow("dangling link") << "dangling link" << "it is a symbolic link, not a regular file";
+    QTest::newRow("fifo") << "fifo" << "it is a FIFO, not a regular file";
+}
+
+// The state file is swapped for something else between load and save: the save does not go
+// through it; the run goes on and says why its state was not kept.
+void TestSimStateFile::swappedBeforeSaveIsNotFollowed()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("device.json"));
+    const QString target = folder.filePath(QStringLiteral("victim"));
+    const QByteArray victim("root's own file\n");
+    if (kind == QLatin1String("link"))
+        QVERIFY(writeFile(target, victim));
+
+    QString error;
+    auto device = SimDevice::create(QStringLiteral("reentry=10"), QString(), path, &error);
+    QVERIFY2(device, qPrintable(error));
+    QCOMPARE(kindAt(path), QStringLiteral("file"));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(plant(path, kind, target));
+
+    SimHost host(device);
+    QVERIFY(host.connect());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot write")));
+    const quint64 session = device->busSession();
+    QVERIFY(host.params.send(eCmd_UpdateModeEntry)); // a change the device saves
+    QVERIFY(host.reconnect(session));
+    const QString problem = device->stateFileProblem();
+    QVERIFY2(problem.contains(path), qPrintable(QStringLiteral("problem: [%1]").arg(problem)));
+    QVERIFY2(problem.contains(why), qPrintable(problem));
+    QCOMPARE(device->state().mode, SimDeviceState::Mode::Update);
+    QCOMPARE(kindAt(path), kind == QLatin1String("fifo") ? QStringLiteral("fifo") : QStringLiteral("link"));
+    if (kind == QLatin1String("link"))
+        QCOMPARE(readAll(target), victim);
+    else
+        QCOMPARE(kindAt(target), QStringLiteral("missing"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QStringLiteral(".new")),
+             QStringList());
+}
+
+void TestSimStateFile::ownerAndModeKeptByRoot_data()
+{
+    QTest::addColumn<uint>("uid");
+    QTest::addColumn<uint>("gid");
+    QTest::addColumn<uint>("mode");
+    QTest::newRow("a user's private file") << 65534u << 65534u << 0600u;
+    QTest::newRow("a user's file, readable by the group") << 1234u << 4321u << 0640u;
+    QTest::newRow("another group's shared file") << 0u << 4321u << 0664u;
+    QTest::newRow("root's own file") << 0u << 0u << 0644u;
+}
+
+// A run as root on a user's state file leaves it the user's, with its mode, after every save.
+void TestSimStateFile::ownerAndModeKeptByRoot()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root can give a file to another user");
+    QFETCH(uint, uid);
+    QFETCH(uint, gid);
+    QFETCH(uint, mode);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("device.json"));
+    const QByteArray native = QFile::encodeName(path);
+    QString error;
+    QVERIFY2(saveSimState(path, SimDeviceState::fresh(SimSettings()), &error), qPrintable(error));
+    QCOMPARE(::chown(native.constData(), uid, gid), 0);
+    QCOMPARE(::chmod(native.constData(), mode), 0);
+
+    auto device = SimDevice::create(QStringLiteral("reentry=10"), QString(), path, &error);
+    QVERIFY2(device, qPrintable(error));
+    SimHost host(device);
+    QVERIFY(host.connect());
+    const quint64 session = device->busSession();
+    QVERIFY(host.params.send(eCmd_UpdateModeEntry));
+    QVERIFY(host.reconnect(session));
+    QCOMPARE(device->stateFileProblem(), QString());
+
+    SimDeviceState saved;
+    bool exists = false;
+    QVERIFY2(loadSimState(path, &saved, &exists, &error), qPrintable(error));
+    QCOMPARE(saved.mode, SimDeviceState::Mode::Update); // it was saved
+    struct stat st {};
+    QCOMPARE(::lstat(native.constData(), &st), 0);
+    QCOMPARE(uint(st.st_uid), uid);
+    QCOMPARE(uint(st.st_gid), gid);
+    QCOMPARE(uint(st.st_mode & 07777), mode);
+}
+
 void TestSimStateFile::inUse()
 {
     const QString path = dir.filePath(QStringLiteral("shared.json"));
@@ -198,6 +383,32 @@ void TestSimStateFile::inUse()
     QVERIFY(!QFile::exists(path + QStringLiteral(".lock")));
     auto third = SimDevice::create(QString(), QString(), path, &error);
     QVERIFY2(third, qPrintable(error));
+}
+
+// Another user's run holds the file: the refusal says so and names that user.
+void TestSimStateFile::lockOfAnotherUser()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root can give a file to another user");
+    constexpr uid_t kNobody = 65534;
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("shared.json"));
+    const QString lockPath = path + QStringLiteral(".lock");
+    // The other user's hold: its mark, locked.
+    QFile mark(lockPath);
+    QVERIFY(mark.open(QIODevice::ReadWrite));
+    QCOMPARE(::fchown(mark.handle(), kNobody, kNobody), 0);
+    QCOMPARE(::flock(mark.handle(), LOCK_EX | LOCK_NB), 0);
+
+    CreateResult r;
+    QVERIFY(createWithin(path, kBlockedMs, &r));
+    QVERIFY(!r.created);
+    QVERIFY2(r.error.contains(path), qPrintable(r.error));
+    QVERIFY2(r.error.contains(QLatin1String("in use by another user")), qPrintable(r.error));
+    QVERIFY2(r.error.contains(QStringLiteral("uid %1").arg(kNobody)), qPrintable(r.error));
+    QVERIFY2(r.error.contains(lockPath), qPrintable(r.error));
+    QCOMPARE(kindAt(path), QStringLiteral("missing"));
 }
 
 void TestSimStateFile::fullDiskKeepsPreviousFile()

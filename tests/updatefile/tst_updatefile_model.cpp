@@ -7,12 +7,17 @@
 #include "updatefile/UFAreaData.h"
 #include "updatefile/UFSector.h"
 #include "updatefile/UpdateFile.h"
+#include "updatefile/UpdateFileLayout.h"
 
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <future>
 #include <limits>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace fixtures;
 
@@ -71,6 +76,8 @@ private slots:
     void everyHeaderByteMutated();
 
     void loadFromPathAndMissingPath();
+    void notAnUpdateFileIsNotRead_data();
+    void notAnUpdateFileIsNotRead();
     void clearDeletesAreasAndSectors();
     void secondLoadReplacesTheFirst();
     void failedLoadKeepsParsedAreasUntilClear();
@@ -431,6 +438,55 @@ void TestUpdateFileModel::loadFromPathAndMissingPath()
     QCOMPARE(file.bytes(), image); // untouched
     QCOMPARE(file.areaCount(), 2);
     QVERIFY(!file.load(dir.path())); // a directory is not a file
+}
+
+void TestUpdateFileModel::notAnUpdateFileIsNotRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("fifo") << "fifo" << "is not a regular file";
+    QTest::newRow("device") << "device" << "is not a regular file";
+    QTest::newRow("one byte too large") << "large" << "more than the 4294967295 bytes an update file can be";
+}
+
+// What cannot be an update file is refused at once, from what the file system says, before
+// anything is read: no waiting for a FIFO's writer, no reading a device or a huge file.
+void TestUpdateFileModel::notAnUpdateFileIsNotRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = dir.filePath(kind);
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    } else if (kind == QLatin1String("device")) {
+        path = QStringLiteral("/dev/zero");
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(UpdateFileLayout::kMaxFileSize + 1)); // sparse: no disk needed
+    }
+
+    // On a thread of its own, so a load that blocks fails here instead of hanging the suite.
+    struct Result {
+        bool loaded = true;
+        QString error;
+    };
+    auto promise = std::make_shared<std::promise<Result>>();
+    std::future<Result> future = promise->get_future();
+    std::thread([promise, path] {
+        UpdateFile file;
+        Result r;
+        r.loaded = file.load(path);
+        r.error = file.errorString();
+        promise->set_value(r);
+    }).detach();
+    QVERIFY2(future.wait_for(std::chrono::seconds(10)) == std::future_status::ready, "the load did not return");
+    const Result r = future.get();
+    QVERIFY(!r.loaded);
+    QVERIFY2(r.error.contains(path), qPrintable(r.error));
+    QVERIFY2(r.error.contains(why), qPrintable(r.error));
 }
 
 void TestUpdateFileModel::clearDeletesAreasAndSectors()

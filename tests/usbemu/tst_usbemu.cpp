@@ -46,6 +46,8 @@ private slots:
     void hostileDeviceText();
     void faultyBus_data();
     void faultyBus();
+    void emulationIsCheckedNotTrusted_data();
+    void emulationIsCheckedNotTrusted();
 
 private:
     // Runs kx40t-usbemu emuArgs -- command on a device configured by sim, state and capture.
@@ -360,6 +362,47 @@ void TestUsbEmu::faultyBus()
         const ProgramRun again = update({}, {}, QLatin1String(kFastDevice), state);
         CHECK_RUN(again, 0);
         QVERIFY2(again.out.contains("Completed!"), again.out.constData());
+    }
+}
+
+void TestUsbEmu::emulationIsCheckedNotTrusted_data()
+{
+    QTest::addColumn<QString>("mark");     // KX40T_USBEMU_PRELOADED as given
+    QTest::addColumn<bool>("emulated");    // the command runs, on the emulated bus
+    // Set by hand or left over: the emulator still loads the emulation and checks it.
+    QTest::newRow("mark set by hand") << "1" << true;
+    QTest::newRow("mark of another process") << "999999" << true;
+    // The mark says this very process was restarted, yet the library is not there: the
+    // library did not load, and the emulator refuses.
+    QTest::newRow("restarted without the library") << "self" << false;
+}
+
+// The emulator never takes an environment variable's word for the emulation: a command it
+// runs meets the emulated bus or does not run at all, and so never reaches a real KX40T.
+void TestUsbEmu::emulationIsCheckedNotTrusted()
+{
+    QFETCH(QString, mark);
+    QFETCH(bool, emulated);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KX40T_DRIVER"), QStringLiteral("usb"));
+    env.insert(QStringLiteral("KX40T_SIM"), QLatin1String(kFastDevice));
+    env.remove(QStringLiteral("LD_PRELOAD"));
+    env.remove(QStringLiteral("UMOCKDEV_DIR"));
+    // A shell that becomes the emulator keeps its process number, which "self" stands for.
+    const QString script = mark == QLatin1String("self")
+        ? QStringLiteral("KX40T_USBEMU_PRELOADED=$$ exec \"$0\" -- \"$1\" --list")
+        : QStringLiteral("KX40T_USBEMU_PRELOADED=%1 exec \"$0\" -- \"$1\" --list").arg(mark);
+    const ProgramRun r = runProgram(QStringLiteral("/bin/sh"),
+                                    {QStringLiteral("-c"), script, QStringLiteral(KX40T_USBEMU_EXE),
+                                     QStringLiteral(KX40T_UPDATE_EXE)},
+                                    env, kRunTimeoutMs);
+    if (emulated) {
+        CHECK_RUN(r, 0);
+        QVERIFY2(r.out.contains("KX40T-EMU-0001"), r.out.constData());
+    } else {
+        CHECK_RUN(r, 125);
+        QVERIFY2(r.err.contains("preload library did not load"), r.err.constData());
+        QVERIFY2(r.out.isEmpty(), r.out.constData()); // the command never ran
     }
 }
 

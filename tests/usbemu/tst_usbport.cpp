@@ -9,6 +9,7 @@
 #include "drivers/usbemu/EmulatedBus.h"
 #include "messages/CommandIds.h"
 #include "messages/ParameterChange.h"
+#include "drivers/usbemu/EmulationCheck.h"
 #include "platform/RefCounted.h"
 #include "transport/UsbDriver.h"
 
@@ -330,6 +331,8 @@ private slots:
     void laterSearchesListOnlyTheOpenedUnit();
     void faultRiddenOut_data();
     void faultRiddenOut();
+    void testbedCheck_data();
+    void testbedCheck();
 
 private:
     // Puts count virtual KX40Ts on a new bus (ports 1..count); sims[i] is on port i + 1.
@@ -514,6 +517,35 @@ void TestUsbPort::faultRiddenOut()
     QCOMPARE(faulted.failedSends, 0);
     QVERIFY2(faulted.faultedUrbs >= minFaulted, qPrintable(QString::number(faulted.faultedUrbs)));
     QVERIFY2(faulted.clearedHalts >= minCleared, qPrintable(QString::number(faulted.clearedHalts)));
+}
+
+void TestUsbPort::testbedCheck_data()
+{
+    QTest::addColumn<QString>("root"); // "bus": the bus's own testbed; "copy": look-alike files; "empty"
+    QTest::addColumn<QString>("why");
+    QTest::newRow("the bus's testbed") << "bus" << QString();
+    QTest::newRow("look-alike files elsewhere") << "copy" << "/dev/bus/usb/001/001 does not lead to the testbed's file";
+    QTest::newRow("a folder without them") << "empty" << "the testbed has no";
+}
+
+// The preloaded names lead to the bus's own files, and to nothing else that looks like them.
+void TestUsbPort::testbedCheck()
+{
+    QFETCH(QString, root);
+    QFETCH(QString, why);
+    QVERIFY(kxusbemu::preloadLibraryLoaded());
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    if (root == QLatin1String("copy")) {
+        QVERIFY(QDir().mkpath(other.filePath(QStringLiteral("dev/bus/usb/001"))));
+        QVERIFY(QDir().mkpath(other.filePath(QStringLiteral("sys/devices/usb1"))));
+        QFile node(other.filePath(QStringLiteral("dev/bus/usb/001/001")));
+        QVERIFY(node.open(QIODevice::WriteOnly));
+    }
+    QString problem;
+    const bool answers = kxusbemu::testbedAnswers(root == QLatin1String("bus") ? bus->rootDir() : other.path(), &problem);
+    QCOMPARE(answers, why.isEmpty());
+    QVERIFY2(problem.contains(why), qPrintable(problem));
 }
 
 int main(int argc, char** argv)
