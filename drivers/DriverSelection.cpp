@@ -14,7 +14,23 @@
 #include <libusb-1.0/libusb.h>
 #endif
 
+#include <atomic>
 #include <cstdio>
+
+namespace {
+
+std::atomic<DriverChoice> g_installed{DriverChoice::None};
+
+bool simInstalled()
+{
+#ifdef KX40T_HAVE_SIM_DRIVER
+    return g_installed.load() == DriverChoice::Sim;
+#else
+    return false;
+#endif
+}
+
+} // namespace
 
 DriverChoice parseDriverChoice(const QString& name, bool* known)
 {
@@ -35,6 +51,7 @@ DriverChoice parseDriverChoice(const QString& name, bool* known)
 void uninstallDriver()
 {
     kxcom::unregisterClassFactory(kxusb::CLSID_UsbDeviceManager);
+    g_installed = DriverChoice::None;
 }
 
 bool installDriver(DriverChoice choice, QString* error)
@@ -46,6 +63,7 @@ bool installDriver(DriverChoice choice, QString* error)
     case DriverChoice::Sim:
 #ifdef KX40T_HAVE_SIM_DRIVER
         registerSimDriver();
+        g_installed = DriverChoice::Sim;
         return true;
 #else
         if (error)
@@ -54,7 +72,10 @@ bool installDriver(DriverChoice choice, QString* error)
 #endif
     case DriverChoice::Usb:
 #ifdef KX40T_HAVE_USB_DRIVER
-        return registerUsbDriver(error);
+        if (!registerUsbDriver(error))
+            return false;
+        g_installed = DriverChoice::Usb;
+        return true;
 #else
         if (error)
             *error = QStringLiteral("this build has no libusb driver");
@@ -91,6 +112,14 @@ DriverChoice installDriverFromEnvironment(const QString& override)
 DeviceProblem lastDeviceProblem()
 {
     DeviceProblem problem;
+#ifdef KX40T_HAVE_SIM_DRIVER
+    if (simInstalled()) {
+        problem.text = lastSimSelectionProblem();
+        if (!problem.text.isEmpty())
+            problem.kind = DeviceProblem::NotSelected;
+        return problem;
+    }
+#endif
 #ifdef KX40T_HAVE_USB_DRIVER
     const kxlibusb::UsbProblemReport report = kxlibusb::lastUsbProblem();
     switch (report.kind) {
@@ -106,6 +135,11 @@ DeviceProblem lastDeviceProblem()
 
 bool selectDevice(const QString& selector, QString* error)
 {
+#ifdef KX40T_HAVE_SIM_DRIVER
+    setSimDeviceSelector(selector);
+    if (simInstalled())
+        return true;
+#endif
 #ifdef KX40T_HAVE_USB_DRIVER
     Q_UNUSED(error);
     kxlibusb::setUsbDeviceSelector(selector);
@@ -121,6 +155,30 @@ bool selectDevice(const QString& selector, QString* error)
 bool listDevices(QList<FoundDevice>* devices, QString* error)
 {
     devices->clear();
+#ifdef KX40T_HAVE_SIM_DRIVER
+    if (simInstalled()) {
+        QList<SimUnitInfo> units;
+        QString why;
+        if (!listSimUnits(&units, &why)) {
+            std::fprintf(stderr, "%s\n", qPrintable(why));
+            if (error)
+                *error = why;
+            return false;
+        }
+        for (int i = 0; i < units.size(); ++i) {
+            FoundDevice d; // the unit's number stands for its address
+            d.location = units[i].location;
+            d.address = units[i].number;
+            d.speed = units[i].link == SimLinkSpeed::HighSpeed   ? QStringLiteral("high")
+                      : units[i].link == SimLinkSpeed::FullSpeed ? QStringLiteral("full")
+                                                                 : QStringLiteral("-");
+            d.serial = units[i].serial;
+            d.mayOpen = true;
+            devices->append(d);
+        }
+        return true;
+    }
+#endif
 #ifdef KX40T_HAVE_USB_DRIVER
     kxcom::CoInitialize(nullptr);
     kxusb::IUsbDeviceManager* manager = nullptr;

@@ -30,8 +30,8 @@ struct DeviceProblem {
 };
 DeviceProblem lastDeviceProblem();
 
-// Makes the usb driver list only the KX40T at this location ("1-4.2") or with this serial
-// number, so that the updater uses that one. False with *error when the build has no usb driver.
+// Makes the driver list only the KX40T at this location ("1-4.2", "sim-2") or with this serial
+// number, so that the updater uses that one. False with *error when the build has no such driver.
 bool selectDevice(const QString& selector, QString* error);
 
 // One KX40T as the registered driver lists it.

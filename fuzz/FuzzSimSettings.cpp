@@ -1,14 +1,36 @@
 // The KX40T_SIM settings parser: a refused string changes nothing and says which item is bad;
-// an accepted one holds only what the device can send, and its delays stay a valid time.
+// an accepted one holds only what the device can send, and its delays stay a valid time. The
+// same for a string of several units.
 #include "drivers/sim/SimSettings.h"
 #include "messages/CommandIds.h"
 
 #include <cstdint>
 #include <cstdlib>
 
+namespace {
+
+void checkUnits(const QString& text)
+{
+    std::vector<SimSettings> units(2);
+    QString error;
+    if (!parseSimUnitSettings(text, &units, &error)) {
+        if (!error.startsWith(QLatin1String("KX40T_SIM: ")) || units.size() != 2)
+            std::abort();
+        return;
+    }
+    if (units.empty() || units.size() > size_t(kMaxSimUnits))
+        std::abort();
+    for (const SimSettings& u : units)
+        if (u.serial.size() > 126 || u.serial.contains(QChar(0)) || u.areas.isEmpty())
+            std::abort();
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    checkUnits(text);
     SimSettings settings;
     settings.reentryMs = 4321; // a value the parser must keep unless told otherwise
     QString error;

@@ -70,6 +70,12 @@ std::shared_ptr<SimDevice> SimDevice::create(const QString& settingsText, const 
     SimSettings settings;
     if (!parseSimSettings(settingsText, &settings, error))
         return nullptr;
+    return create(settings, capturePath, statePath, error);
+}
+
+std::shared_ptr<SimDevice> SimDevice::create(const SimSettings& settings, const QString& capturePath,
+                                             const QString& statePath, QString* error)
+{
     auto device = std::make_shared<SimDevice>(settings);
     if (!statePath.isEmpty() && !device->attachStateFile(statePath, error))
         return nullptr;

@@ -44,6 +44,8 @@ public:
     // that cannot be opened or a damaged state file.
     static std::shared_ptr<SimDevice> create(const QString& settings, const QString& capturePath,
                                              const QString& statePath, QString* error);
+    static std::shared_ptr<SimDevice> create(const SimSettings& settings, const QString& capturePath,
+                                             const QString& statePath, QString* error);
     // The same from KX40T_SIM, KX40T_SIM_CAPTURE and KX40T_SIM_STATE.
     static std::shared_ptr<SimDevice> fromEnvironment(QString* error);
 

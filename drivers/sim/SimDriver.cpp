@@ -2,8 +2,12 @@
 
 #include "platform/RefCounted.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 using kxcom::HRESULT;
@@ -16,7 +20,17 @@ namespace {
 constexpr std::uint16_t kForeignVendorId = 0x1D6B;
 
 std::mutex g_currentMutex;
-std::shared_ptr<SimDevice> g_current;
+std::vector<std::shared_ptr<SimDevice>> g_current;
+
+std::mutex g_selectionMutex;
+QString g_selector;
+QString g_selectionProblem; // of the latest enumeration
+
+void setSelectionProblem(const QString& problem)
+{
+    std::lock_guard<std::mutex> guard(g_selectionMutex);
+    g_selectionProblem = problem;
+}
 
 template <class Interface>
 class SimObject : public kxcom::RefCounted<Interface> {
@@ -52,8 +66,12 @@ private:
 
 class SimUsbDevice final : public SimObject<kxusb::IUsbDevice> {
 public:
-    // A null device stands for another maker's device: no bulk port of ours.
-    SimUsbDevice(std::shared_ptr<SimDevice> device, quint64 session) : m_device(std::move(device)), m_session(session) {}
+    // A null device stands for another maker's device: no bulk port of ours. portOpened is
+    // called after each port that opens.
+    SimUsbDevice(std::shared_ptr<SimDevice> device, quint64 session, std::function<void()> portOpened = {})
+        : m_device(std::move(device)), m_session(session), m_portOpened(std::move(portOpened))
+    {
+    }
 
     HRESULT getPortCount(std::uint32_t* count) override
     {
@@ -73,6 +91,8 @@ public:
         if (id < 0)
             return kxcom::E_FAIL; // the device has left the bus since it was listed
         *port = new SimBulkPort(m_device, id);
+        if (m_portOpened)
+            m_portOpened();
         return kxcom::S_OK;
     }
 
@@ -80,12 +100,22 @@ private:
     const kxcom::IID& interfaceId() const override { return kxusb::IID_IUsbDevice; }
     std::shared_ptr<SimDevice> m_device;
     quint64 m_session;
+    std::function<void()> m_portOpened;
 };
+
+bool unitMatches(const std::shared_ptr<SimDevice>& unit, int index, const QString& selector)
+{
+    const QString s = selector.trimmed();
+    if (s.isEmpty())
+        return true;
+    return s == simUnitLocation(index) || s == simUnitSerial(*unit, index);
+}
 
 class SimDeviceManager final : public SimObject<kxusb::IUsbDeviceManager> {
 public:
-    explicit SimDeviceManager(std::shared_ptr<SimDevice> device)
-        : m_device(std::move(device)), m_foreign(m_device->settings().foreignRecords)
+    explicit SimDeviceManager(std::vector<std::shared_ptr<SimDevice>> units)
+        : m_units(std::move(units)), m_foreign(m_units.front()->settings().foreignRecords),
+          m_pin(std::make_shared<Pin>())
     {
     }
 
@@ -95,11 +125,35 @@ public:
             return kxcom::E_POINTER;
         list->count = 0;
         list->records = nullptr;
-        const quint64 session = m_device->busSession();
-        const std::uint32_t count = std::uint32_t(m_foreign) + (session ? 1 : 0);
+
+        const QString selector = simDeviceSelector();
+        int pinned;
+        {
+            std::lock_guard<std::mutex> guard(m_pin->mutex);
+            pinned = m_pin->unit;
+        }
+        std::vector<Listed> listed;
+        QStringList passedOver; // units on the bus left out by the selector or the pin
+        for (size_t i = 0; i < m_units.size(); ++i) {
+            const quint64 session = m_units[i]->busSession();
+            if (session == 0)
+                continue;
+            // Once a unit is pinned the selector has done its work.
+            if (pinned >= 0 ? int(i) != pinned : !unitMatches(m_units[i], int(i), selector)) {
+                passedOver.append(simUnitLocation(int(i)));
+                continue;
+            }
+            listed.push_back({int(i), session});
+        }
+        setSelectionProblem(pinned < 0 && listed.empty() && !passedOver.isEmpty()
+                                ? QStringLiteral("No KX40T matches \"%1\"; connected: %2.")
+                                      .arg(selector, passedOver.join(QStringLiteral(", ")))
+                                : QString());
+
+        const std::uint32_t count = std::uint32_t(m_foreign) + std::uint32_t(listed.size());
         {
             std::lock_guard<std::mutex> guard(m_mutex);
-            m_listedSession = session;
+            m_listed = listed;
         }
         if (count == 0)
             return kxcom::S_OK;
@@ -108,7 +162,7 @@ public:
             return kxcom::E_OUTOFMEMORY;
         std::memset(records, 0, size_t(count) * kxusb::kUsbDeviceRecordSize);
         for (std::uint32_t i = 0; i < count; ++i) {
-            const bool ours = i == std::uint32_t(m_foreign);
+            const bool ours = i >= std::uint32_t(m_foreign);
             const std::uint32_t ids = ours ? (std::uint32_t(kxusb::kUsbVendorId) | std::uint32_t(kxusb::kUsbProductId) << 16)
                                            : (kForeignVendorId | std::uint32_t(0x0002 + i) << 16);
             std::uint8_t* r = records + size_t(i) * kxusb::kUsbDeviceRecordSize;
@@ -125,67 +179,187 @@ public:
         if (!device)
             return kxcom::E_POINTER;
         *device = nullptr;
-        quint64 session;
-        {
-            std::lock_guard<std::mutex> guard(m_mutex);
-            session = m_listedSession;
-        }
         if (index < std::uint32_t(m_foreign)) {
             *device = new SimUsbDevice(nullptr, 0);
             return kxcom::S_OK;
         }
-        if (index != std::uint32_t(m_foreign) || session == 0)
-            return kxcom::E_INVALIDARG;
-        *device = new SimUsbDevice(m_device, session);
+        Listed listed;
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            const size_t i = size_t(index - std::uint32_t(m_foreign));
+            if (i >= m_listed.size())
+                return kxcom::E_INVALIDARG;
+            listed = m_listed[i];
+        }
+        auto portOpened = [pin = m_pin, unit = listed.unit] {
+            std::lock_guard<std::mutex> guard(pin->mutex);
+            if (pin->unit < 0)
+                pin->unit = unit;
+        };
+        *device = new SimUsbDevice(m_units[size_t(listed.unit)], listed.session, portOpened);
         return kxcom::S_OK;
     }
 
 private:
+    struct Listed {
+        int unit = 0;
+        quint64 session = 0; // the bus session it was listed in
+    };
+    // The unit whose port opened first; shared with the devices handed out, which may outlive
+    // a search.
+    struct Pin {
+        std::mutex mutex;
+        int unit = -1;
+    };
+
     const kxcom::IID& interfaceId() const override { return kxusb::IID_IUsbDeviceManager; }
-    std::shared_ptr<SimDevice> m_device;
+    const std::vector<std::shared_ptr<SimDevice>> m_units;
     const int m_foreign;
+    const std::shared_ptr<Pin> m_pin;
     std::mutex m_mutex;
-    quint64 m_listedSession = 0; // the bus session of the last enumeration
+    std::vector<Listed> m_listed; // the units of the last enumeration, after the foreign records
 };
 
 } // namespace
 
-std::shared_ptr<SimDevice> currentSimDevice(QString* error)
+std::vector<std::shared_ptr<SimDevice>> createSimUnits(const QString& settings, const QString& capturePath,
+                                                       const QString& statePath, QString* error)
+{
+    std::vector<SimSettings> unitSettings;
+    if (!parseSimUnitSettings(settings, &unitSettings, error))
+        return {};
+    const int count = int(unitSettings.size());
+    const auto unitPath = [count, error](const QString& pattern, const char* variable, int n, QString* path) {
+        static const QString placeholder = QStringLiteral("%n");
+        if (count > 1 && !pattern.isEmpty() && !pattern.contains(placeholder)) {
+            if (error)
+                *error = QStringLiteral("%1: \"%2\": with %3 devices the path must hold %n for the unit's number")
+                             .arg(QLatin1String(variable), pattern)
+                             .arg(count);
+            return false;
+        }
+        *path = QString(pattern).replace(placeholder, QString::number(n));
+        return true;
+    };
+    std::vector<std::shared_ptr<SimDevice>> units;
+    for (int n = 1; n <= count; ++n) {
+        QString capture, state;
+        if (!unitPath(capturePath, "KX40T_SIM_CAPTURE", n, &capture) || !unitPath(statePath, "KX40T_SIM_STATE", n, &state))
+            return {};
+        std::shared_ptr<SimDevice> unit = SimDevice::create(unitSettings[size_t(n - 1)], capture, state, error);
+        if (!unit)
+            return {};
+        units.push_back(std::move(unit));
+    }
+    return units;
+}
+
+std::vector<std::shared_ptr<SimDevice>> currentSimDevices(QString* error)
 {
     std::lock_guard<std::mutex> guard(g_currentMutex);
-    if (!g_current) {
+    if (g_current.empty()) {
         QString why;
-        g_current = SimDevice::fromEnvironment(&why);
-        if (!g_current && error)
+        g_current = createSimUnits(qEnvironmentVariable("KX40T_SIM"), qEnvironmentVariable("KX40T_SIM_CAPTURE"),
+                                   qEnvironmentVariable("KX40T_SIM_STATE"), &why);
+        if (g_current.empty() && error)
             *error = why;
     }
     return g_current;
 }
 
-void setCurrentSimDevice(std::shared_ptr<SimDevice> device)
+std::shared_ptr<SimDevice> currentSimDevice(QString* error)
 {
-    std::shared_ptr<SimDevice> old;
+    const std::vector<std::shared_ptr<SimDevice>> units = currentSimDevices(error);
+    return units.empty() ? nullptr : units.front();
+}
+
+void setCurrentSimDevices(std::vector<std::shared_ptr<SimDevice>> devices)
+{
+    devices.erase(std::remove(devices.begin(), devices.end(), nullptr), devices.end());
+    std::vector<std::shared_ptr<SimDevice>> old;
     {
         std::lock_guard<std::mutex> guard(g_currentMutex);
         old = std::move(g_current);
-        g_current = std::move(device);
+        g_current = std::move(devices);
     }
-    // old is released here, outside the lock (its thread is joined when it is the last holder)
+    // old is released here, outside the lock (a thread is joined when it is the last holder)
+}
+
+void setCurrentSimDevice(std::shared_ptr<SimDevice> device)
+{
+    setCurrentSimDevices({std::move(device)});
+}
+
+QString simUnitSerial(const SimDevice& unit, int index)
+{
+    const QString own = unit.settings().serial;
+    return own.isEmpty() ? QStringLiteral("KXSIM%1").arg(index + 1, 4, 10, QLatin1Char('0')) : own;
+}
+
+QString simUnitLocation(int index)
+{
+    return QStringLiteral("sim-%1").arg(index + 1);
+}
+
+void setSimDeviceSelector(const QString& selector)
+{
+    std::lock_guard<std::mutex> guard(g_selectionMutex);
+    g_selector = selector;
+}
+
+QString simDeviceSelector()
+{
+    std::lock_guard<std::mutex> guard(g_selectionMutex);
+    return g_selector;
+}
+
+QString lastSimSelectionProblem()
+{
+    std::lock_guard<std::mutex> guard(g_selectionMutex);
+    return g_selectionProblem;
+}
+
+bool listSimUnits(QList<SimUnitInfo>* units, QString* error)
+{
+    units->clear();
+    const std::vector<std::shared_ptr<SimDevice>> current = currentSimDevices(error);
+    if (current.empty())
+        return false;
+    const QString selector = simDeviceSelector();
+    for (size_t i = 0; i < current.size(); ++i) {
+        if (!current[i]->isOnBus() || !unitMatches(current[i], int(i), selector))
+            continue;
+        const SimSettings settings = current[i]->settings();
+        units->append({int(i) + 1, simUnitLocation(int(i)), simUnitSerial(*current[i], int(i)), settings.link});
+    }
+    return true;
 }
 
 QString currentSimStateProblem()
 {
-    std::shared_ptr<SimDevice> device;
+    std::vector<std::shared_ptr<SimDevice>> units;
     {
         std::lock_guard<std::mutex> guard(g_currentMutex);
-        device = g_current;
+        units = g_current;
     }
-    return device ? device->stateFileProblem() : QString();
+    QStringList problems;
+    for (const std::shared_ptr<SimDevice>& unit : units) {
+        const QString problem = unit->stateFileProblem();
+        if (!problem.isEmpty())
+            problems.append(problem);
+    }
+    return problems.join(QStringLiteral("; "));
 }
 
 kxusb::IUsbDeviceManager* createSimDeviceManager(std::shared_ptr<SimDevice> device)
 {
-    return device ? new SimDeviceManager(std::move(device)) : nullptr;
+    return device ? new SimDeviceManager({std::move(device)}) : nullptr;
+}
+
+kxusb::IUsbDeviceManager* createSimDeviceManager(std::vector<std::shared_ptr<SimDevice>> devices)
+{
+    devices.erase(std::remove(devices.begin(), devices.end(), nullptr), devices.end());
+    return devices.empty() ? nullptr : new SimDeviceManager(std::move(devices));
 }
 
 void registerSimDriver()
@@ -195,12 +369,12 @@ void registerSimDriver()
             return kxcom::E_POINTER;
         *object = nullptr;
         QString error;
-        std::shared_ptr<SimDevice> device = currentSimDevice(&error);
-        if (!device) {
+        std::vector<std::shared_ptr<SimDevice>> units = currentSimDevices(&error);
+        if (units.empty()) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return kxcom::E_FAIL;
         }
-        kxusb::IUsbDeviceManager* manager = createSimDeviceManager(std::move(device));
+        kxusb::IUsbDeviceManager* manager = createSimDeviceManager(std::move(units));
         const HRESULT hr = manager->QueryInterface(iid, object);
         manager->Release();
         return hr;

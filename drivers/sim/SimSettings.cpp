@@ -81,19 +81,23 @@ int simCommandFromName(const QString& name)
     return 0;
 }
 
-bool parseSimSettings(const QString& text, SimSettings* out, QString* error)
+namespace {
+
+QString settingError(const QString& item, const QString& why)
 {
-    SimSettings s = *out;
-    const auto fail = [error](const QString& item, const QString& why) {
-        if (error)
-            *error = QStringLiteral("KX40T_SIM: \"%1\": %2").arg(item, why);
+    return QStringLiteral("KX40T_SIM: \"%1\": %2").arg(item, why);
+}
+
+// Applies one "key[=value]" item to s; false with *why when it is bad.
+bool applySimItem(const QString& item, SimSettings& s, QString* why)
+{
+    const auto fail = [why](const QString&, const QString& text) {
+        *why = text;
         return false;
     };
     constexpr int kMaxMs = 24 * 3600 * 1000;
 
-    for (const QString& item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        if (item.trimmed().isEmpty())
-            continue;
+    {
         const int eq = item.indexOf(QLatin1Char('='));
         const QString key = (eq < 0 ? item : item.left(eq)).trimmed().toLower();
         const QString value = eq < 0 ? QString() : item.mid(eq + 1);
@@ -215,6 +219,95 @@ bool parseSimSettings(const QString& text, SimSettings* out, QString* error)
             return fail(item, QStringLiteral("unknown setting"));
         }
     }
+    return true;
+}
+
+QStringList settingItems(const QString& text)
+{
+    QStringList items;
+    for (const QString& item : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!item.trimmed().isEmpty())
+            items.append(item);
+    return items;
+}
+
+// "<n>:key=value": the unit's number, and the item without it; 0 when the item has no prefix.
+int unitPrefix(const QString& item, QString* rest)
+{
+    const int eq = item.indexOf(QLatin1Char('='));
+    const int colon = item.indexOf(QLatin1Char(':'));
+    if (colon < 0 || (eq >= 0 && colon > eq)) {
+        *rest = item;
+        return 0;
+    }
+    *rest = item.mid(colon + 1);
+    int unit = 0;
+    return toInt(item.left(colon), 1, std::numeric_limits<int>::max(), &unit) ? unit : -1;
+}
+
+bool isDevicesItem(const QString& item)
+{
+    return item.left(item.indexOf(QLatin1Char('='))).trimmed().toLower() == QLatin1String("devices");
+}
+
+} // namespace
+
+bool parseSimSettings(const QString& text, SimSettings* out, QString* error)
+{
+    SimSettings s = *out;
+    for (const QString& item : settingItems(text)) {
+        QString why;
+        if (!applySimItem(item, s, &why)) {
+            if (error)
+                *error = settingError(item, why);
+            return false;
+        }
+    }
     *out = s;
+    return true;
+}
+
+bool parseSimUnitSettings(const QString& text, std::vector<SimSettings>* units, QString* error)
+{
+    const QStringList items = settingItems(text);
+    const auto fail = [error](const QString& item, const QString& why) {
+        if (error)
+            *error = settingError(item, why);
+        return false;
+    };
+    int count = 1;
+    for (const QString& item : items) {
+        QString rest;
+        const int unit = unitPrefix(item, &rest);
+        if (unit < 0)
+            return fail(item, QStringLiteral("expected a unit number from 1 before ':'"));
+        if (!isDevicesItem(rest))
+            continue;
+        if (unit > 0)
+            return fail(item, QStringLiteral("the number of devices is not a setting of one unit"));
+        if (!toInt(rest.mid(rest.indexOf(QLatin1Char('=')) + 1), 1, kMaxSimUnits, &count)
+            || !rest.contains(QLatin1Char('=')))
+            return fail(item, QStringLiteral("expected a count from 1 to %1").arg(kMaxSimUnits));
+    }
+
+    std::vector<SimSettings> result(static_cast<size_t>(count));
+    for (const QString& item : items) {
+        QString rest;
+        const int unit = unitPrefix(item, &rest);
+        if (isDevicesItem(rest))
+            continue;
+        if (unit > count)
+            return fail(item, QStringLiteral("there is no unit %1 (devices=%2)").arg(unit).arg(count));
+        if (unit > 0 && rest.trimmed().toLower().startsWith(QLatin1String("others")))
+            return fail(item, QStringLiteral("other USB devices are a setting of the bus, not of one unit"));
+        for (int n = 1; n <= count; ++n) {
+            if (unit != 0 && unit != n)
+                continue;
+            QString why;
+            if (!applySimItem(rest, result[size_t(n - 1)], &why))
+                return fail(item, why);
+        }
+    }
+    *units = std::move(result);
     return true;
 }

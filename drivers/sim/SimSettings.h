@@ -61,9 +61,17 @@ struct SimSettings {
     SimFaults faults;
 };
 
+// Units one settings string can describe (devices=<n>).
+constexpr int kMaxSimUnits = 32;
+
 // Parses a settings string ("key=value,key=value,..."; empty gives the defaults) over the
 // values already in *out. False with *error naming the offending item.
 bool parseSimSettings(const QString& text, SimSettings* out, QString* error);
+
+// The units a settings string describes: devices=<n> of them (1 when not given), each built
+// from the items without a prefix and those for its number ("2:unplug=5"), in the order given.
+// False with *error naming the offending item.
+bool parseSimUnitSettings(const QString& text, std::vector<SimSettings>* units, QString* error);
 
 // True when the device can put text on the wire: 7-bit characters, no NUL (NUL pads the fields).
 bool simSendableText(const QString& text);

@@ -17,6 +17,10 @@ private slots:
     void commandNames();
     void delaysAddUp_data();
     void delaysAddUp();
+    void units_data();
+    void units();
+    void unitsRefused_data();
+    void unitsRefused();
 };
 
 void TestSimSettings::accepted_data()
@@ -234,6 +238,95 @@ void TestSimSettings::delaysAddUp()
     QString error;
     QVERIFY2(parseSimSettings(text, &s, &error), qPrintable(error));
     QCOMPARE(qint64(s.faults.replyDelayMs(cmdId, ownMs)), expectedMs);
+}
+
+// One line per unit: "serial link reentry unplug-block version".
+static QStringList describeUnits(const std::vector<SimSettings>& units)
+{
+    QStringList lines;
+    for (const SimSettings& u : units)
+        lines << QStringLiteral("%1 %2 %3 %4 [%5]")
+                     .arg(u.serial.isEmpty() ? QStringLiteral("-") : u.serial, describe(u, QStringLiteral("link")))
+                     .arg(u.reentryMs)
+                     .arg(u.faults.unplugAtBlock)
+                     .arg(QString::fromLatin1(u.initialVersion));
+    return lines;
+}
+
+void TestSimSettings::units_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("one unit by default") << "" << QStringList{"- instant 1500 0 [V1.00 ]"};
+    QTest::newRow("single-unit string unchanged") << "link=full,reentry=20,unplug=3,version=V0.90"
+                                                  << QStringList{"- full 20 3 [V0.90]"};
+    QTest::newRow("three alike") << "devices=3,reentry=5"
+                                 << QStringList{"- instant 5 0 [V1.00 ]", "- instant 5 0 [V1.00 ]",
+                                                "- instant 5 0 [V1.00 ]"};
+    QTest::newRow("a fault for one unit") << "devices=2,2:unplug=7"
+                                          << QStringList{"- instant 1500 0 [V1.00 ]",
+                                                         "- instant 1500 7 [V1.00 ]"};
+    QTest::newRow("count given last") << "1:version=V2.00,devices=2"
+                                      << QStringList{"- instant 1500 0 [V2.00]",
+                                                     "- instant 1500 0 [V1.00 ]"};
+    QTest::newRow("later items win, per unit") << "devices=2,reentry=9,2:reentry=4,reentry=8"
+                                               << QStringList{"- instant 8 0 [V1.00 ]",
+                                                              "- instant 8 0 [V1.00 ]"};
+    QTest::newRow("own serial for one") << "devices=2,1:serial=TRAY-A"
+                                        << QStringList{"TRAY-A instant 1500 0 [V1.00 ]", "- instant 1500 0 [V1.00 ]"};
+    QTest::newRow("prefix with blanks, value with colons") << "devices=2, 2 :link=high,2:reentry=restart:30"
+                                                           << QStringList{"- instant 1500 0 [V1.00 ]",
+                                                                          "- high 1500 0 [V1.00 ]"};
+    QTest::newRow("the largest count") << "devices=32,32:serial=LAST" << QStringList();
+}
+
+void TestSimSettings::units()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    std::vector<SimSettings> units;
+    QString error;
+    QVERIFY2(parseSimUnitSettings(text, &units, &error), qPrintable(error));
+    if (expected.isEmpty()) {
+        QCOMPARE(int(units.size()), kMaxSimUnits);
+        QCOMPARE(units.back().serial, QStringLiteral("LAST"));
+        QCOMPARE(units[30].serial, QString());
+        return;
+    }
+    QCOMPARE(describeUnits(units), expected);
+}
+
+void TestSimSettings::unitsRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("item");
+
+    QTest::newRow("no units") << "devices=0" << "devices=0";
+    QTest::newRow("too many units") << "devices=33" << "devices=33";
+    QTest::newRow("count without a number") << "devices" << "devices";
+    QTest::newRow("count for one unit") << "devices=2,1:devices=2" << "1:devices=2";
+    QTest::newRow("unit beyond the count") << "devices=2,3:unplug=5" << "3:unplug=5";
+    QTest::newRow("unit 0") << "devices=2,0:unplug=5" << "0:unplug=5";
+    QTest::newRow("prefix not a number") << "devices=2,b:unplug=5" << "b:unplug=5";
+    QTest::newRow("bad value for one unit") << "devices=2,2:link=warp" << "2:link=warp";
+    QTest::newRow("other devices are the bus's") << "devices=2,2:others=1" << "2:others=1";
+    QTest::newRow("serial too long for one unit") << QStringLiteral("2:serial=") + QString(127, QLatin1Char('S'))
+                                                  << QStringLiteral("2:serial=") + QString(127, QLatin1Char('S'));
+}
+
+void TestSimSettings::unitsRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, item);
+    std::vector<SimSettings> units(1);
+    units[0].reentryMs = 77;
+    QString error;
+    QVERIFY(!parseSimUnitSettings(text, &units, &error));
+    QVERIFY2(error.startsWith(QLatin1String("KX40T_SIM: ")), qPrintable(error));
+    QVERIFY2(error.contains(QLatin1Char('"') + item + QLatin1Char('"')), qPrintable(error));
+    QCOMPARE(int(units.size()), 1); // nothing taken over from a refused string
+    QCOMPARE(units[0].reentryMs, 77);
 }
 
 QTEST_APPLESS_MAIN(TestSimSettings)
