@@ -301,8 +301,12 @@ void UpdaterDlg::onNotReturned()
     form.label_status->clear();
     form.progressBar->setRange(0, 1);
     form.progressBar->setValue(1);
-    QMessageBox::warning(this, tr(windowTitleText), QString::fromUtf8(notBackText), QMessageBox::Ok,
-                         QMessageBox::NoButton);
+    // Written but never seen again: the history keeps it as a failure, with the text shown here.
+    const QString text = QString::fromUtf8(notBackText);
+    const QString log = endRecord(QStringLiteral("failed"), eCmd_PortSearch, text);
+    QMessageBox::warning(this, tr(windowTitleText),
+                         log.isEmpty() ? text : text + QStringLiteral("\n") + QString::fromUtf8(runLogText).arg(log),
+                         QMessageBox::Ok, QMessageBox::NoButton);
     QApplication::closeAllWindows();
 }
 

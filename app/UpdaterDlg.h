@@ -68,7 +68,8 @@ private:
     void holdOffSleep();
     void showPowerNote();
     // Ends the run's record; returns the log of a failed run, or nothing.
-    QString endRecord(const QString& result, int failedReqId = 0);
+    // error: the text the user was shown for a failure; the designed failure message when empty.
+    QString endRecord(const QString& result, int failedReqId = 0, const QString& error = QString());
 
     UpdaterDlgForm form;
     CommandManager* commandManager = nullptr; // child, deleted explicitly by the destructor

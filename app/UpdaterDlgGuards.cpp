@@ -100,14 +100,14 @@ void UpdaterDlg::showPowerNote()
     form.label_status->setText(status + QLatin1Char('\n') + powerNote);
 }
 
-QString UpdaterDlg::endRecord(const QString& result, int failedReqId)
+QString UpdaterDlg::endRecord(const QString& result, int failedReqId, const QString& error)
 {
     // The update is over, whichever way: sleep is allowed again.
     sleepInhibitor.release();
     powerNote.clear();
     const bool failed = result == QLatin1String("failed");
     const RunRecorder::Written written =
-        recorder.finish(result, failed ? QString::fromUtf8(messageTable[4]) : QString(),
+        recorder.finish(result, failed ? (error.isEmpty() ? QString::fromUtf8(messageTable[4]) : error) : QString(),
                         failed ? requestName(failedReqId) : QString());
     for (const QString& problem : written.problems)
         qWarning("kx40t-updater: %s", qPrintable(problem));

@@ -24,6 +24,9 @@ QString historyResult(const QString& kind)
 {
     if (kind == QLatin1String("updated") || kind == QLatin1String("current") || kind == QLatin1String("failed"))
         return kind;
+    // Written but never seen again: not known to be updated, so kept as a failure with its message.
+    if (kind == QLatin1String("not-confirmed"))
+        return QStringLiteral("failed");
     if (kind == QLatin1String("stopped") || kind == QLatin1String("interrupted"))
         return QStringLiteral("stopped");
     return QString();

@@ -7,6 +7,7 @@
 #include "drivers/sim/SimDriver.h"
 #include "engine/CommandManager.h"
 #include "messages/CommandIds.h"
+#include "records/History.h"
 #include "resources/Resources.h"
 
 #include <QElapsedTimer>
@@ -855,7 +856,15 @@ void TestUpdaterFlow::restartedDeviceSlowToReturn()
         QCOMPARE(dlg->result(), 1);
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(!anyWindowVisible(), kWait);
-        QCOMPARE(boxes.texts(), QStringList{kNotBack});
+        // The box names the log of the run, which the history keeps as not known to be updated.
+        QCOMPARE(boxes.texts().size(), 1);
+        const QString logLine = QStringLiteral("\nThe details of this run are in ");
+        QVERIFY2(boxes.texts().constFirst().startsWith(kNotBack + logLine), qPrintable(boxes.texts().constFirst()));
+        QStringList notes;
+        const QList<HistoryRecord> history = readHistory(historyPath(), &notes);
+        QVERIFY(!history.isEmpty());
+        QCOMPARE(history.constLast().result, QStringLiteral("failed"));
+        QCOMPARE(history.constLast().error, kNotBack);
         QCOMPARE(boxes.boxes().front().icon, QMessageBox::Warning);
         QCOMPARE(boxes.boxes().front().title, kTitle);
     }

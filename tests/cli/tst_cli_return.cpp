@@ -11,9 +11,11 @@
 #include "drivers/sim/SimDriver.h"
 #include "engine/CommandManager.h"
 #include "engine/ReturnWatch.h"
+#include "records/History.h"
 #include "resources/Resources.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QEventLoop>
 #include <QtTest>
 
@@ -121,6 +123,13 @@ void TestCliReturn::restartReturn()
     setCurrentSimDevice(device);
     QVERIFY2(installDriver(DriverChoice::Sim, &error), qPrintable(error));
 
+    // The run's history record goes to a folder of this row's own.
+    QTemporaryDir stateHome;
+    QVERIFY(stateHome.isValid());
+    const QByteArray oldStateHome = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", stateHome.path().toLocal8Bit());
+    const auto restoreStateHome = qScopeGuard([&] { qputenv("XDG_STATE_HOME", oldStateHome); });
+
     QElapsedTimer clock;
     RecordingReporter reporter(clock);
     int finishedWith = -1;
@@ -164,6 +173,15 @@ void TestCliReturn::restartReturn()
         for (const AreaRow& row : reporter.updatedRows)
             QCOMPARE(row.deviceVersion, QStringLiteral("V2.00"));
     }
+    // Every one of these runs reached the device, so each leaves one record; one that was not
+    // seen again after its restart is not known to be updated.
+    QStringList notes;
+    const QList<HistoryRecord> history = readHistory(historyPath(), &notes);
+    QVERIFY2(notes.isEmpty(), qPrintable(notes.join(QLatin1Char('\n'))));
+    QCOMPARE(history.size(), 1);
+    QCOMPARE(history.constFirst().result, kind == QLatin1String("not-confirmed") ? QStringLiteral("failed") : kind);
+    QCOMPARE(history.constFirst().error, message);
+
     const SimDeviceState state = device->state();
     QCOMPARE(state.areas.size(), size_t(2));
     for (const auto& area : state.areas)
