@@ -105,6 +105,8 @@ QString UpdaterDlg::endRecord(const QString& result, int failedReqId, const QStr
     // The update is over, whichever way: sleep is allowed again.
     sleepInhibitor.release();
     powerNote.clear();
+    if (commandManager && !commandManager->deviceModelName().isEmpty())
+        recorder.setDeviceModel(commandManager->deviceModelName());
     const bool failed = result == QLatin1String("failed");
     const RunRecorder::Written written =
         recorder.finish(result, failed ? (error.isEmpty() ? QString::fromUtf8(messageTable[4]) : error) : QString(),

@@ -119,6 +119,8 @@ QString UpdateSession::endRecord(const Outcome& outcome)
     const QString result = historyResult(outcome.kind);
     if (result.isEmpty() || !recorder.reachedDevice())
         return QString();
+    if (engine && !engine->deviceModelName().isEmpty())
+        recorder.setDeviceModel(engine->deviceModelName());
     QString request = failedRequest;
     if (result == QLatin1String("failed") && request.isEmpty())
         request = QStringLiteral("version check after the restart");

@@ -3,6 +3,7 @@
 
 #include "engine/CommandManager.h"
 
+#include "engine/ModelNameNotifyEvent.h"
 #include "engine/VersionNotifyEvent.h"
 #include "messages/BulkDump.h"
 #include "messages/CommandIds.h"
@@ -120,9 +121,16 @@ void CommandManager::onReply(int cmdId, const uchar* data, int length)
         KX40T_TRACE("  reply dropped : id=%d length=%d", cmdId, length);
         return;
     }
-    NotifyEvent* event = cmdId == eCmd_VersionNumber
-                             ? new VersionNotifyEvent(cmdId, status, std::move(versions))
-                             : new NotifyEvent(cmdId, status);
+    NotifyEvent* event = nullptr;
+    if (cmdId == eCmd_VersionNumber) {
+        event = new VersionNotifyEvent(cmdId, status, std::move(versions));
+    } else if (cmdId == eCmd_ModelName) {
+        QString modelName;
+        decodeModelNameReply(data, length, nullptr, &modelName);
+        event = new ModelNameNotifyEvent(cmdId, status, std::move(modelName));
+    } else {
+        event = new NotifyEvent(cmdId, status);
+    }
     { std::lock_guard<std::mutex> publish(m_replyHandoff); }
     QCoreApplication::postEvent(this, event);
     // The GUI thread is waiting for this reply; where it shares this thread's processor it
@@ -143,6 +151,11 @@ void CommandManager::customEvent(QEvent* event)
     const int cmdId = notify->cmdId();
     if (const auto* withVersions = dynamic_cast<const VersionNotifyEvent*>(notify))
         m_deviceVersions = withVersions->versions();
+    if (const auto* named = dynamic_cast<const ModelNameNotifyEvent*>(notify)) {
+        // Only an answer the handshake takes counts as the device's own word.
+        if (notify->status() == 0 && acceptsResult(cmdId))
+            m_deviceModelName = named->modelName();
+    }
 
     // A reply the current process does not wait for (a stray or a very late one) must not
     // disarm the guard of the request that is outstanding, or the run would wait forever.
@@ -247,6 +260,7 @@ void CommandManager::startModelNamePolling()
 {
     m_currentCommand = eCmd_ModelName;
     m_pollCommand = eCmd_ModelName;
+    m_deviceModelName.clear();
     if (m_pollTimerId != 0)
         killTimer(m_pollTimerId);
     m_retryCount = kModelNamePollCount;

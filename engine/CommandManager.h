@@ -91,6 +91,8 @@ public:
     QList<const UFAreaData*> areas() const;
     // The device's (area name, version) records of its last version reply.
     QList<VersionRecord> deviceVersions() const { return m_deviceVersions; }
+    // The model name the device answered with during the update-mode entry; empty until then.
+    QString deviceModelName() const { return m_deviceModelName; }
 
     // MessageSink: queue a built message to the open port; false without one.
     bool sendMessage(const std::vector<uchar>& message) override;
@@ -172,6 +174,7 @@ private:
     int m_currentCommand = 0;
     int m_multiArea = 0;
     QList<VersionRecord> m_deviceVersions; // GUI thread only
+    QString m_deviceModelName;             // GUI thread only
     std::unique_ptr<ParameterChange> m_parameterChange;
     std::unique_ptr<BulkDump> m_bulkDump;
     kxusb::IUsbDeviceManager* m_driver = nullptr; // one reference held

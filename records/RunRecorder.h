@@ -20,6 +20,8 @@ public:
     TraceLog& trace() { return traceLog; }
 
     void setDevice(const QString& location, const QString& serial, const QString& model);
+    // The device's own model name, once it has given one (it is only asked when entering update mode).
+    void setDeviceModel(const QString& model) { record.model = model; }
     void setImage(const QList<ImageArea>& areas) { record.image = areas; }
     // The device's versions before the update, and which areas will be written.
     void setVersionsBefore(const QList<ImageArea>& device, const QStringList& toWrite);

@@ -80,6 +80,8 @@ private slots:
     void noBusAtAll();
     void historyOfRuns();
     void failedRunLeavesItsLog();
+    void recordNamesTheDevicesModel_data();
+    void recordNamesTheDevicesModel();
     void twoRunsAtOnceAppendWholeRecords();
 
 private:
@@ -390,6 +392,32 @@ void TestCliPower::failedRunLeavesItsLog()
     QCOMPARE(good.exitCode, 0);
     QVERIFY(!good.err.contains("The details of this run"));
     QCOMPARE(QDir(stateHome() + QStringLiteral("/kx40t-updater/logs")).entryList(QDir::Files).size(), 1);
+}
+
+// The record keeps the model the device says it is, not the one the image is made for: a
+// unit that answers with another name refuses the image, and support must see why.
+void TestCliPower::recordNamesTheDevicesModel_data()
+{
+    QTest::addColumn<QString>("sim");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("model");
+    QTest::newRow("the image's model") << QString() << 0 << QStringLiteral("updated") << QStringLiteral("KX40");
+    QTest::newRow("another model") << QStringLiteral(",model=KX41") << 1 << QStringLiteral("failed")
+                                   << QStringLiteral("KX41");
+}
+
+void TestCliPower::recordNamesTheDevicesModel()
+{
+    QFETCH(QString, sim);
+    QFETCH(int, exitCode);
+    QFETCH(QString, result);
+    QFETCH(QString, model);
+    QCOMPARE(run({}, env(QLatin1String(kFastDevice) + sim)).exitCode, exitCode);
+    const QList<QJsonObject> records = history();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.at(0).value(QLatin1String("result")).toString(), result);
+    QCOMPARE(records.at(0).value(QLatin1String("device")).toObject().value(QLatin1String("model")).toString(), model);
 }
 
 // Two devices updated at once by two programs: each appends one whole record.
