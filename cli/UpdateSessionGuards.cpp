@@ -27,6 +27,9 @@ QString historyResult(const QString& kind)
     // Written but never seen again: not known to be updated, so kept as a failure with its message.
     if (kind == QLatin1String("not-confirmed"))
         return QStringLiteral("failed");
+    // Refused before writing: the device was reached and left as it was; support still wants to see why.
+    if (kind == QLatin1String("low-battery"))
+        return QStringLiteral("failed");
     if (kind == QLatin1String("stopped") || kind == QLatin1String("interrupted"))
         return QStringLiteral("stopped");
     return QString();
@@ -122,7 +125,9 @@ QString UpdateSession::endRecord(const Outcome& outcome)
     if (engine && !engine->deviceModelName().isEmpty())
         recorder.setDeviceModel(engine->deviceModelName());
     QString request = failedRequest;
-    if (result == QLatin1String("failed") && request.isEmpty())
+    if (outcome.kind == QLatin1String("low-battery"))
+        request = QStringLiteral("power check before writing");
+    else if (result == QLatin1String("failed") && request.isEmpty())
         request = QStringLiteral("version check after the restart");
     const RunRecorder::Written written =
         recorder.finish(result, result == QLatin1String("failed") ? outcome.message : QString(), request);

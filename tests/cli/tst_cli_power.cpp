@@ -282,6 +282,13 @@ void TestCliPower::batteryRule()
     QCOMPARE(sentLines(capture).contains(kEntryRequest), written);
     QCOMPARE(r.out.contains("Starting..."), written);
     QCOMPARE(inhibitCalls(), written ? 1 : 0);
+    // A refused run is remembered too, with the text the user was shown.
+    const QList<QJsonObject> records = history();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.at(0).value(QLatin1String("result")).toString(),
+             written ? QStringLiteral("updated") : QStringLiteral("failed"));
+    if (!written)
+        QCOMPARE(records.at(0).value(QLatin1String("error")).toString(), warning);
     // What the device holds afterwards: the image's versions, or still the old ones.
     const ProgramRun check = run({QStringLiteral("--check")}, env(QLatin1String(kFastDevice), state));
     QCOMPARE(check.exitCode, written ? 0 : 10);
