@@ -5,6 +5,11 @@
 # (or the file given with --json). Further arguments go to kx40t-bench, e.g.
 # --flash flash=instant for a quick run without flash work.
 set -eu
+# --usbemu: what libusb's event handling costs on the emulated bus, a separate measurement.
+if [ "${1:-}" = "--usbemu" ]; then
+  shift
+  exec "$(dirname "$0")/bench-usbemu.sh" "$@"
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KX40T_BENCH_BUILD:-$root/build}
 launcher=""

@@ -117,6 +117,16 @@ kxcom::HRESULT LibusbDeviceManager::create(kxcom::REFIID iid, void** object)
         qWarning("USB driver: %s", qPrintable(error));
         return kxcom::E_FAIL;
     }
+    return createOn(std::move(context), iid, object);
+}
+
+kxcom::HRESULT LibusbDeviceManager::createOn(std::shared_ptr<LibusbContext> context, kxcom::REFIID iid, void** object)
+{
+    if (!object)
+        return kxcom::E_POINTER;
+    *object = nullptr;
+    if (!context)
+        return kxcom::E_POINTER;
     auto* manager = new LibusbDeviceManager(std::move(context));
     const kxcom::HRESULT hr = manager->QueryInterface(iid, object);
     manager->Release();

@@ -23,6 +23,8 @@ class LibusbDeviceManager final : public kxcom::RefCounted<kxusb::IUsbDeviceMana
 public:
     // The component factory: a new manager on a new context, queried for iid.
     static kxcom::HRESULT create(kxcom::REFIID iid, void** object);
+    // A new manager on the caller's context. Managers on one context share its event thread.
+    static kxcom::HRESULT createOn(std::shared_ptr<LibusbContext> context, kxcom::REFIID iid, void** object);
 
     kxcom::HRESULT QueryInterface(kxcom::REFIID iid, void** object) override;
 

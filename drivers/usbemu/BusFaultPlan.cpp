@@ -65,21 +65,22 @@ bool BusFaults::any() const
         || lateAfterRestartMs != 0 || lateNodeArrival > 0 || claimFailure > 0 || speedFlips;
 }
 
-bool BusFaultPlan::take(QString* settings, BusFaults* faults, QString* error)
+namespace {
+
+enum class ItemUse { NotOurs, Applied, Bad };
+
+// Applies one bus item to f; NotOurs for an item of the device model.
+ItemUse applyBusItem(const QString& item, BusFaults& f, QString* why)
 {
-    BusFaults f = *faults;
-    QStringList kept;
-    const auto fail = [error](const QString& item, const QString& why) {
-        if (error)
-            *error = QStringLiteral("KX40T_SIM: \"%1\": %2").arg(item, why);
-        return false;
+    const auto fail = [why](const QString&, const QString& text) {
+        *why = text;
+        return ItemUse::Bad;
     };
-    for (const QString& item : settings->split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    {
         const int eq = item.indexOf(QLatin1Char('='));
         const QString key = (eq < 0 ? item : item.left(eq)).trimmed().toLower();
         const QString value = eq < 0 ? QString() : item.mid(eq + 1);
         const QStringList parts = value.split(QLatin1Char(':'));
-
         if (key == QLatin1String("stall") || key == QLatin1String("halt")) {
             BusFaults::Burst b;
             b.status = -EPIPE;
@@ -132,10 +133,81 @@ bool BusFaultPlan::take(QString* settings, BusFaults* faults, QString* error)
                 return fail(item, QStringLiteral("takes no value"));
             f.speedFlips = true;
         } else {
-            kept.append(item);
+            return ItemUse::NotOurs;
         }
     }
+    return ItemUse::Applied;
+}
+
+// "<n>:key=value": the unit's number and the item without it; 0 when the item has no prefix,
+// -1 when the prefix is not a unit's number.
+int unitPrefix(const QString& item, QString* rest)
+{
+    const int eq = item.indexOf(QLatin1Char('='));
+    const int colon = item.indexOf(QLatin1Char(':'));
+    *rest = item;
+    if (colon < 0 || (eq >= 0 && colon > eq))
+        return 0;
+    int unit = 0;
+    if (!toInt(item.left(colon), 1, kMaxCount, &unit))
+        return -1;
+    *rest = item.mid(colon + 1);
+    return unit;
+}
+
+} // namespace
+
+bool BusFaultPlan::take(QString* settings, BusFaults* faults, QString* error)
+{
+    BusFaults f = *faults;
+    QStringList kept;
+    for (const QString& item : settings->split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        QString why;
+        const ItemUse use = applyBusItem(item, f, &why);
+        if (use == ItemUse::Bad) {
+            if (error)
+                *error = QStringLiteral("KX40T_SIM: \"%1\": %2").arg(item, why);
+            return false;
+        }
+        if (use == ItemUse::NotOurs)
+            kept.append(item);
+    }
     *faults = f;
+    *settings = kept.join(QLatin1Char(','));
+    return true;
+}
+
+bool BusFaultPlan::takeForUnits(QString* settings, std::vector<BusFaults>* faults, QString* error)
+{
+    std::vector<BusFaults> units = *faults;
+    QStringList kept;
+    for (const QString& item : settings->split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        QString rest;
+        const int unit = unitPrefix(item, &rest);
+        if (unit < 0) {
+            kept.append(item); // the device model names what is wrong with it
+            continue;
+        }
+        // Tried on a copy first: whether it is a bus item does not depend on the unit.
+        BusFaults probe;
+        QString why;
+        const ItemUse use = applyBusItem(rest, probe, &why);
+        if (use == ItemUse::NotOurs) {
+            kept.append(item);
+            continue;
+        }
+        if (use == ItemUse::Applied && std::size_t(unit) > units.size())
+            why = QStringLiteral("there is no unit %1 (devices=%2)").arg(unit).arg(units.size());
+        if (!why.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("KX40T_SIM: \"%1\": %2").arg(item, why);
+            return false;
+        }
+        for (std::size_t n = 0; n < units.size(); ++n)
+            if (unit == 0 || std::size_t(unit) == n + 1)
+                applyBusItem(rest, units[n], &why);
+    }
+    *faults = std::move(units);
     *settings = kept.join(QLatin1Char(','));
     return true;
 }

@@ -48,6 +48,10 @@ public:
     // Moves the bus items out of a KX40T_SIM string into *faults, leaving the device's own
     // items in *settings. False with *error naming the offending item.
     static bool take(QString* settings, BusFaults* faults, QString* error);
+    // The same for several units, one BusFaults each (as many as *faults holds): an item
+    // applies to every unit, or with a unit's number and a colon ("2:halt=in:3") to that unit
+    // alone, in the order given. An item for a unit beyond them is refused.
+    static bool takeForUnits(QString* settings, std::vector<BusFaults>* faults, QString* error);
 
     explicit BusFaultPlan(BusFaults faults = BusFaults()) : m_faults(std::move(faults)) {}
 

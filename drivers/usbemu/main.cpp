@@ -1,6 +1,7 @@
 // kx40t-usbemu: puts virtual KX40Ts on an emulated USB bus and runs a command against them,
 // so that the updater's real libusb driver can be tried without hardware.
 
+#include "drivers/sim/SimDriver.h"
 #include "drivers/usbemu/EmulatedBus.h"
 #include "drivers/usbemu/EmulationCheck.h"
 
@@ -29,13 +30,14 @@ const char kHelp[] =
     "emulation preloaded, so that kx40t-update and kx40t-updater reach it through their\n"
     "real libusb driver. The exit code is COMMAND's.\n"
     "\n"
-    "The device reads KX40T_SIM, KX40T_SIM_CAPTURE and KX40T_SIM_STATE like the sim driver;\n"
-    "KX40T_SIM may also hold the first device's faults on the bus (stall=, halt=, usberror=,\n"
-    "torn=, trickle=, zlp, gone=, late=, openfail=, claimfail=, respeed; see the README).\n"
+    "The devices read KX40T_SIM, KX40T_SIM_CAPTURE and KX40T_SIM_STATE like the sim driver:\n"
+    "devices=<n> puts n KX40Ts on ports 1..n, items with a unit's number (\"2:unplug=40\")\n"
+    "apply to that unit alone, and %n in the file paths stands for the unit's number.\n"
+    "KX40T_SIM may also hold faults on the bus, for all units or one (stall=, halt=,\n"
+    "usberror=, torn=, trickle=, zlp, gone=, late=, openfail=, claimfail=, respeed; see the README).\n"
     "\n"
     "Options:\n"
-    "  --devices N          put N KX40Ts on the bus (ports 1..N; only the first has the\n"
-    "                       capture and state file)\n"
+    "  --devices N          put N KX40Ts on the bus, as devices=N does\n"
     "  --node-mode MODE     permissions of the device nodes, octal (default 0666)\n"
     "  --claimed            another program holds the KX40T's vendor interface\n"
     "  --kernel-driver NAME a kernel driver is bound to the vendor interface\n"
@@ -91,6 +93,7 @@ int main(int argc, char* argv[])
         return kSetupFailed;
     }
     kxusbemu::BusOptions options;
+    int devicesOption = 0; // not given
     int i = 1;
     for (; i < argc; ++i) {
         const std::string a = argv[i];
@@ -110,11 +113,11 @@ int main(int argc, char* argv[])
         } else if (a == "--devices") {
             char* end = nullptr;
             const long n = std::strtol(value("--devices"), &end, 10);
-            if (!end || *end || n < 1 || n > 8) {
-                std::fprintf(stderr, "kx40t-usbemu: --devices takes 1 to 8\n");
+            if (!end || *end || n < 1 || n > kMaxSimUnits) {
+                std::fprintf(stderr, "kx40t-usbemu: --devices takes 1 to %d\n", kMaxSimUnits);
                 return kUsage;
             }
-            options.deviceCount = int(n);
+            devicesOption = int(n);
         } else if (a == "--node-mode") {
             char* end = nullptr;
             const unsigned long mode = std::strtoul(value("--node-mode"), &end, 8);
@@ -141,36 +144,43 @@ int main(int argc, char* argv[])
         return kUsage;
     }
 
-    std::vector<std::shared_ptr<SimDevice>> devices;
     QString error;
-    // The bus items of KX40T_SIM are the bus's; the rest configures the device model.
     QString simSettings = qEnvironmentVariable("KX40T_SIM");
-    kxusbemu::BusFaults faults;
-    if (!kxusbemu::BusFaultPlan::take(&simSettings, &faults, &error)) {
+    if (devicesOption > 0) // ahead of the rest, so that a devices= item given there must agree
+        simSettings.prepend(QStringLiteral("devices=%1,").arg(devicesOption));
+    // The bus items are the bus's; the rest configures the units. How many units there are is
+    // the device model's to say, from what is left once the bus items are out.
+    std::vector<kxusbemu::BusFaults> faults(kMaxSimUnits);
+    QString unitSettings = simSettings;
+    std::vector<SimSettings> parsed;
+    if (!kxusbemu::BusFaultPlan::takeForUnits(&unitSettings, &faults, &error)
+        || !parseSimUnitSettings(unitSettings, &parsed, &error)) {
         std::fprintf(stderr, "kx40t-usbemu: %s\n", qPrintable(error));
         return kSetupFailed;
     }
-    const QByteArray allSettings = qgetenv("KX40T_SIM");
-    qputenv("KX40T_SIM", simSettings.toUtf8());
-    std::shared_ptr<SimDevice> first = SimDevice::fromEnvironment(&error);
-    if (!first) {
+    if (devicesOption > 0 && int(parsed.size()) != devicesOption) {
+        std::fprintf(stderr, "kx40t-usbemu: --devices %d, but KX40T_SIM asks for devices=%d\n", devicesOption,
+                     int(parsed.size()));
+        return kUsage;
+    }
+    faults.assign(parsed.size(), kxusbemu::BusFaults());
+    unitSettings = simSettings;
+    if (!kxusbemu::BusFaultPlan::takeForUnits(&unitSettings, &faults, &error)) {
         std::fprintf(stderr, "kx40t-usbemu: %s\n", qPrintable(error));
         return kSetupFailed;
     }
-    devices.push_back(std::move(first));
-    for (int n = 1; n < options.deviceCount; ++n) {
-        auto other = SimDevice::create(simSettings, QString(), QString(), &error);
-        if (!other) {
-            std::fprintf(stderr, "kx40t-usbemu: %s\n", qPrintable(error));
-            return kSetupFailed;
-        }
-        devices.push_back(std::move(other));
+    // Each unit its own capture and state file ("%n" in the paths), as with the sim driver.
+    std::vector<std::shared_ptr<SimDevice>> devices = createSimUnits(
+        unitSettings, qEnvironmentVariable("KX40T_SIM_CAPTURE"), qEnvironmentVariable("KX40T_SIM_STATE"), &error);
+    if (devices.empty()) {
+        std::fprintf(stderr, "kx40t-usbemu: %s\n", qPrintable(error));
+        return kSetupFailed;
     }
+    options.deviceCount = int(devices.size());
 
     int code = kSetupFailed;
     {
-        qputenv("KX40T_SIM", allSettings); // the command sees what it was given
-        kxusbemu::EmulatedBus bus(options, devices, {faults});
+        kxusbemu::EmulatedBus bus(options, devices, faults);
         if (!bus.start(&error)) {
             std::fprintf(stderr, "kx40t-usbemu: %s\n", qPrintable(error));
             return kSetupFailed;

@@ -47,6 +47,15 @@ QString inAnswers(BusFaultPlan& plan, int transfers, std::size_t available)
     return out;
 }
 
+// "<bursts>/<trickle bytes>" for each unit, "z" added for zero-length completions.
+QStringList perUnit(const std::vector<BusFaults>& units)
+{
+    QStringList out;
+    for (const BusFaults& f : units)
+        out << QStringLiteral("%1/%2%3").arg(f.bursts.size()).arg(f.trickleBytes).arg(f.zeroLengthFirst ? "z" : "");
+    return out;
+}
+
 } // namespace
 
 class TestBusFaultPlan : public QObject {
@@ -57,6 +66,10 @@ private slots:
     void takesBusItems();
     void refusesBadItems_data();
     void refusesBadItems();
+    void takesItemsPerUnit_data();
+    void takesItemsPerUnit();
+    void refusesItemsPerUnit_data();
+    void refusesItemsPerUnit();
     void inTransfers_data();
     void inTransfers();
     void outTransfersAndHaltClearing();
@@ -123,6 +136,69 @@ void TestBusFaultPlan::refusesBadItems()
     QCOMPARE(error, message);
     QCOMPARE(text, QStringLiteral("reentry=100,") + settings);
     QVERIFY(!faults.any());
+}
+
+void TestBusFaultPlan::takesItemsPerUnit_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<int>("units");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QStringList>("faults"); // per unit, as perUnit() puts it
+
+    QTest::newRow("for every unit") << "devices=3,halt=in:2,reentry=100" << 3 << "devices=3,reentry=100"
+                                    << QStringList{"1/0", "1/0", "1/0"};
+    QTest::newRow("for one unit, beside its model's items")
+        << "devices=3,2:halt=in:2,2:unplug=5,2:usberror=out:1:proto" << 3 << "devices=3,2:unplug=5"
+        << QStringList{"0/0", "2/0", "0/0"};
+    QTest::newRow("a unit's value after everyone's") << "trickle=8,3:trickle=2" << 3 << ""
+                                                     << QStringList{"0/8", "0/8", "0/2"};
+    QTest::newRow("everyone's value after a unit's") << "3:trickle=2,trickle=8" << 3 << ""
+                                                     << QStringList{"0/8", "0/8", "0/8"};
+    QTest::newRow("a flag for the last unit") << " 2:ZLP ,1:serial=A" << 2 << "1:serial=A"
+                                              << QStringList{"0/0", "0/0z"};
+    QTest::newRow("a prefix that is no unit is the model's to refuse") << "x:halt=in:1,0:zlp" << 2
+                                                                       << "x:halt=in:1,0:zlp"
+                                                                       << QStringList{"0/0", "0/0"};
+}
+
+// Bus items go to the units they name, in the order given; the model's items stay, prefixes and all.
+void TestBusFaultPlan::takesItemsPerUnit()
+{
+    QFETCH(QString, settings);
+    QFETCH(int, units);
+    QFETCH(QString, left);
+    QFETCH(QStringList, faults);
+    std::vector<BusFaults> taken(static_cast<std::size_t>(units));
+    QString error;
+    QVERIFY2(BusFaultPlan::takeForUnits(&settings, &taken, &error), qPrintable(error));
+    QCOMPARE(settings, left);
+    QCOMPARE(perUnit(taken), faults);
+}
+
+void TestBusFaultPlan::refusesItemsPerUnit_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("a unit beyond the count") << "halt=in:1,3:halt=in:2"
+                                             << "KX40T_SIM: \"3:halt=in:2\": there is no unit 3 (devices=2)";
+    QTest::newRow("a bad item for one unit") << "2:halt=3" << "KX40T_SIM: \"2:halt=3\": expected in:<n> or out:<n>";
+    QTest::newRow("a bad item for a unit beyond the count")
+        << "5:trickle=0" << "KX40T_SIM: \"5:trickle=0\": expected a byte count from 1";
+}
+
+// Refused with the item named; neither the settings nor any unit's faults change.
+void TestBusFaultPlan::refusesItemsPerUnit()
+{
+    QFETCH(QString, settings);
+    QFETCH(QString, message);
+    QString text = QStringLiteral("devices=2,") + settings;
+    std::vector<BusFaults> taken(2);
+    QString error;
+    QVERIFY(!BusFaultPlan::takeForUnits(&text, &taken, &error));
+    QCOMPARE(error, message);
+    QCOMPARE(text, QStringLiteral("devices=2,") + settings);
+    QCOMPARE(perUnit(taken), (QStringList{"0/0", "0/0"}));
 }
 
 void TestBusFaultPlan::inTransfers_data()

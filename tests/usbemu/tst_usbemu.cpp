@@ -189,17 +189,19 @@ void TestUsbEmu::twoDevices()
     struct Choice {
         const char* device;
         int exitCode;
-        bool firstUsed; // only the first device records a capture
+        int used; // the unit whose capture records the conversation; 0: none
     };
-    const Choice choices[] = {{"1-1", 10, true}, {"KX40T-EMU-0002", 10, false}, {"1-2", 10, false}, {"1-3", 2, false}};
+    const Choice choices[] = {{"1-1", 10, 1}, {"KX40T-EMU-0002", 10, 2}, {"1-2", 10, 2}, {"1-3", 2, 0}};
     int n = 0;
     for (const Choice& c : choices) {
-        const QString capture = path(QStringLiteral("two-%1.capture").arg(n++));
+        const QString capture = path(QStringLiteral("two-%1-%n.capture").arg(n++));
         const ProgramRun r =
             update(two, {QStringLiteral("--device"), QLatin1String(c.device), QStringLiteral("--check")},
                    QLatin1String(kFastDevice), QString(), capture);
         CHECK_RUN(r, c.exitCode);
-        QCOMPARE(QFileInfo(capture).size() > 0, c.firstUsed);
+        for (int unit = 1; unit <= 2; ++unit)
+            QCOMPARE(QFileInfo(QString(capture).replace(QLatin1String("%n"), QString::number(unit))).size() > 0,
+                     unit == c.used);
         if (c.exitCode == 2)
             QVERIFY2(r.err.contains("No KX40T matches \"1-3\""), r.err.constData());
     }

@@ -1,6 +1,7 @@
 // The libusb driver's bulk port in this process, against virtual KX40Ts on an emulated USB
 // bus: what happens to the port's transfers and to the device handle when the host lets go
-// of the port at awkward moments, which unit later searches find among several, and how the
+// of the port at awkward moments, which unit later searches find among several, that a unit
+// pulled from the bus leaves the others' ports working, and how the
 // port rides out a bus that misbehaves.
 
 #include "drivers/sim/SimDevice.h"
@@ -66,16 +67,35 @@ private:
     ~CompletionObserver() override = default;
 };
 
-// Opens the bulk port of the first KX40T the manager lists, with observer for completions,
-// and sends it two bytes. Empty on success, otherwise what went wrong.
-QString openAndSend(kxusb::IUsbDeviceManager* manager, CompletionObserver* observer, kxusb::IUsbBulkPort** port)
+// Sends the two bytes of an empty message on an open port. False when the port refuses it.
+bool sendEmptyMessage(kxusb::IUsbBulkPort* port)
+{
+    auto* bytes = static_cast<std::uint8_t*>(kxcom::CoTaskMemAlloc(2));
+    bytes[0] = 0xF0;
+    bytes[1] = 0xF7;
+    const kxcom::HRESULT sent = port->send(kxusb::kSendModeBulk, 2, bytes, bytes);
+    if (kxcom::FAILED(sent) && sent != kxcom::E_PENDING) {
+        kxcom::CoTaskMemFree(bytes);
+        return false;
+    }
+    return true;
+}
+
+// Opens the bulk port of the first KX40T the manager lists (the one on hubPort when not 0),
+// with observer for completions, and sends it two bytes. Empty on success, otherwise what
+// went wrong.
+QString openAndSend(kxusb::IUsbDeviceManager* manager, CompletionObserver* observer, kxusb::IUsbBulkPort** port,
+                    int hubPort = 0)
 {
     kxusb::UsbDeviceList list{0, nullptr};
     if (kxcom::FAILED(manager->enumDevices(&list)))
         return QStringLiteral("enumeration failed");
     std::uint32_t index = list.count;
     for (std::uint32_t i = 0; i < list.count && index == list.count; ++i)
-        if (kxusb::usbRecordMatches(list, i))
+        if (kxusb::usbRecordMatches(list, i)
+            && (hubPort == 0
+                || kxlibusb::readDeviceRecord(list.records + std::size_t(i) * kxusb::kUsbDeviceRecordSize).portPath[0]
+                    == hubPort))
             index = i;
     kxcom::CoTaskMemFree(list.records);
     if (index == list.count)
@@ -88,15 +108,7 @@ QString openAndSend(kxusb::IUsbDeviceManager* manager, CompletionObserver* obser
     if (kxcom::FAILED(hr))
         return QStringLiteral("the port does not open");
     (*port)->setObserver(kxusb::kObserverCompletion, observer);
-    auto* bytes = static_cast<std::uint8_t*>(kxcom::CoTaskMemAlloc(2));
-    bytes[0] = 0xF0;
-    bytes[1] = 0xF7;
-    const kxcom::HRESULT sent = (*port)->send(kxusb::kSendModeBulk, 2, bytes, bytes);
-    if (kxcom::FAILED(sent) && sent != kxcom::E_PENDING) {
-        kxcom::CoTaskMemFree(bytes);
-        return QStringLiteral("the send was refused");
-    }
-    return QString();
+    return sendEmptyMessage(*port) ? QString() : QStringLiteral("the send was refused");
 }
 
 // The KX40Ts of one enumeration, in the order the manager lists them.
@@ -329,6 +341,7 @@ private slots:
     void cleanup();
     void lastReleaseInsideTheDriversCallback();
     void laterSearchesListOnlyTheOpenedUnit();
+    void unplugLeavesTheOtherUnitWorking();
     void faultRiddenOut_data();
     void faultRiddenOut();
     void testbedCheck_data();
@@ -458,6 +471,52 @@ void TestUsbPort::laterSearchesListOnlyTheOpenedUnit()
         manager->Release();
         bystander->Release();
     }));
+}
+
+// Two KX40Ts with their ports open at once, each through its own manager, as two engines of
+// one run hold them. The cable of one is pulled: the other's port goes on sending, and the
+// dead unit's port is let go without a hang.
+void TestUsbPort::unplugLeavesTheOtherUnitWorking()
+{
+    startBus(2);
+    kxusb::IUsbDeviceManager* first = newManager();
+    kxusb::IUsbDeviceManager* second = newManager();
+    QVERIFY(first && second);
+    QTRY_COMPARE_WITH_TIMEOUT(listedUnits(first).size(), 2, 5000);
+    auto* staying = new CompletionObserver;
+    auto* leaving = new CompletionObserver;
+    kxusb::IUsbBulkPort* stayingPort = nullptr;
+    kxusb::IUsbBulkPort* leavingPort = nullptr;
+    QString problem = openAndSend(first, staying, &stayingPort, 1);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    problem = openAndSend(second, leaving, &leavingPort, 2);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QTRY_COMPARE_WITH_TIMEOUT(staying->completions.load(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(leaving->completions.load(), 1, 5000);
+
+    sims[1]->unplug();
+    QTRY_COMPARE_WITH_TIMEOUT(bus->removals(), 1, 5000);
+    for (int n = 2; n <= 4; ++n) {
+        QVERIFY(sendEmptyMessage(stayingPort));
+        QTRY_COMPARE_WITH_TIMEOUT(staying->completions.load(), n, 5000);
+    }
+    kxusb::IUsbDeviceManager* bystander = newManager();
+    QVERIFY(bystander);
+    QCOMPARE(locations(listedUnits(bystander)), QStringList{QStringLiteral("1-1")});
+    release(bystander);
+
+    QVERIFY(finishesInTime([&leavingPort, second] {
+        release(leavingPort);
+        second->Release();
+    }));
+    QVERIFY(sendEmptyMessage(stayingPort));
+    QTRY_COMPARE_WITH_TIMEOUT(staying->completions.load(), 5, 5000);
+    QVERIFY(finishesInTime([&stayingPort, first] {
+        release(stayingPort);
+        first->Release();
+    }));
+    staying->Release();
+    leaving->Release();
 }
 
 void TestUsbPort::faultRiddenOut_data()
