@@ -367,14 +367,17 @@ void BulkPortCore::recoveryLoop(std::shared_ptr<std::atomic<bool>> destroyed)
         }
         auto next = std::min_element(m_recoveries.begin(), m_recoveries.end(),
                                      [](const Recovery& a, const Recovery& b) { return a.due < b.due; });
-        if (Clock::now() < next->due) {
-            m_recoveryWake.wait_until(lock, next->due);
+        // A copy: wait_until reads the time again on waking, when another recovery may have
+        // been added and moved the list.
+        const Clock::time_point due = next->due;
+        if (Clock::now() < due) {
+            m_recoveryWake.wait_until(lock, due);
             continue;
         }
-        const Recovery due = *next;
+        const Recovery ready = *next;
         m_recoveries.erase(next);
         lock.unlock();
-        std::shared_ptr<BulkPortCore> keepAlive = recover(due);
+        std::shared_ptr<BulkPortCore> keepAlive = recover(ready);
         keepAlive.reset();
         if (destroyed->load())
             return; // that was the last reference: this object is gone
