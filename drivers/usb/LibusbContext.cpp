@@ -5,14 +5,64 @@
 #include <QDebug>
 
 #include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
 #include <pthread.h>
+#include <unistd.h>
+#include <vector>
 
 namespace kxlibusb {
+
+namespace {
+
+// umockdev's emulated bus names the socket that brings a program its device announcements
+// after the socket's descriptor number. Copies of one program open it at the same number, so
+// only the last of them would hear a unit come back after its restart. On that bus only, the
+// socket libusb opens first is moved to a number of this process's own; a real bus is untouched.
+class EmulatedEventSocketSpread {
+public:
+    EmulatedEventSocketSpread()
+    {
+        if (std::getenv("UMOCKDEV_DIR") == nullptr)
+            return;
+        constexpr int kFirst = 64;
+        constexpr int kSlots = 150;
+        constexpr int kSlotWidth = 6;  // libusb opens a few descriptors of its own before the socket
+        const int target = kFirst + static_cast<int>(::getpid() % kSlots) * kSlotWidth;
+        // Copies of a pipe's end: the emulation watches opened files, not these.
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            return;
+        held.assign(ends, ends + 2);
+        while (held.back() < target) {
+            const int fd = ::fcntl(ends[0], F_DUPFD_CLOEXEC, 0);
+            if (fd < 0)
+                break;
+            held.push_back(fd);
+        }
+    }
+    ~EmulatedEventSocketSpread()
+    {
+        for (const int fd : held)
+            ::close(fd);
+    }
+    EmulatedEventSocketSpread(const EmulatedEventSocketSpread&) = delete;
+    EmulatedEventSocketSpread& operator=(const EmulatedEventSocketSpread&) = delete;
+
+private:
+    std::vector<int> held;
+};
+
+} // namespace
 
 std::shared_ptr<LibusbContext> LibusbContext::create(QString* error)
 {
     libusb_context* context = nullptr;
-    const int r = libusb_init(&context);
+    int r = 0;
+    {
+        const EmulatedEventSocketSpread spread;
+        r = libusb_init(&context);
+    }
     if (r < 0) {
         if (error)
             *error = QStringLiteral("libusb could not start: %1").arg(libusbErrorText(r));

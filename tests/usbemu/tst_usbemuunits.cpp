@@ -42,6 +42,7 @@ private slots:
     void updatesOnlyTheChosenUnit();
     void faultStaysWithItsUnit_data();
     void faultStaysWithItsUnit();
+    void copiesAtOnceEachHearTheirUnitReturn();
 
 private:
     // kx40t-usbemu emuArgs -- command, the units' files in `files` ("cap-%n", "state-%n").
@@ -226,6 +227,27 @@ void TestUsbEmuUnits::faultStaysWithItsUnit()
     for (auto it = left.globalMatch(QString::fromLocal8Bit(r.err)); it.hasNext(); ++departures)
         QCOMPARE(it.next().captured(1), QStringLiteral("ENODEV"));
     QVERIFY2(departures >= 2, r.err.constData()); // update-mode entry and restart
+}
+
+// Three copies of the program, each updating its own unit at the same time: every one of them
+// must see its unit come back after update-mode entry and after the restart.
+void TestUsbEmuUnits::copiesAtOnceEachHearTheirUnitReturn()
+{
+    const QString files = rowFolder();
+    const QString script = QStringLiteral(
+        "\"$0\" --device 1-1 >/dev/null & a=$!; \"$0\" --device 1-2 >/dev/null & b=$!; "
+        "\"$0\" --device 1-3 >/dev/null & c=$!; "
+        "wait $a; echo \"unit 1 ended with $?\"; wait $b; echo \"unit 2 ended with $?\"; "
+        "wait $c; echo \"unit 3 ended with $?\"");
+    const ProgramRun r = run({}, {QStringLiteral("/bin/sh"), QStringLiteral("-c"), script, QStringLiteral(KX40T_UPDATE_EXE)},
+                             QStringLiteral("devices=3,reentry=100"), files);
+    CHECK_RUN(r, 0);
+    for (int n = 1; n <= 3; ++n) {
+        QVERIFY2(r.out.contains(QStringLiteral("unit %1 ended with 0").arg(n).toLatin1()),
+                 (r.out + r.err).constData());
+        QString why;
+        QVERIFY2(captureRebuildsImage(unitFile(files, "cap", n), &why), qPrintable(why));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestUsbEmuUnits)
