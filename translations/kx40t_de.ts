@@ -27,31 +27,53 @@ Exit codes: 1 after the window has closed, whatever the outcome; 0 when another
 copy was already running (it is brought to the front) and after --help or --version;
 2 when there is no display to show the window on. SIGINT and SIGTERM end the
 program at once, even during an update: close the window instead.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aufruf: kx40t-updater [-r] [--trace]
+       kx40t-updater --help | --version
+
+%1: das Fenster, das die Firmware-Versionen des angeschlossenen KX40T zeigt
+und nach „Starten“ die mitgelieferte Firmware in jeden abweichenden Bereich schreibt.
+
+Optionen:
+  -r          Das Update von selbst starten, sobald die Versionen gelesen sind.
+  --trace     Das Ablaufprotokoll auf der Standardfehlerausgabe zeigen.
+  -h, --help  Diese Hilfe zeigen und beenden.
+  --version   Die Version ausgeben und beenden.
+
+Umgebung:
+  KX40T_TRACE   gesetzt und nicht 0: wie --trace.
+  KX40T_DRIVER  USB-Treiber: usb (Vorgabe), sim (ein virtuelles KX40T) oder none.
+  KX40T_SIM, KX40T_SIM_CAPTURE, KX40T_SIM_STATE  Einstellungen, Mitschnitt und
+                Zustandsdatei des virtuellen KX40T.
+  DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM  wo das Fenster erscheint.
+
+Rückgabewerte: 1, sobald das Fenster geschlossen ist, gleich mit welchem Ergebnis;
+0, wenn bereits ein anderes Exemplar lief (es wird in den Vordergrund geholt), und nach
+--help oder --version; 2, wenn keine Anzeige für das Fenster da ist. SIGINT und SIGTERM
+beenden das Programm sofort, auch während eines Updates: schließen Sie besser das Fenster.</translation>
     </message>
     <message>
         <source>no X server answers on display %1</source>
-        <translation type="unfinished"></translation>
+        <translation>kein X-Server antwortet auf Anzeige %1</translation>
     </message>
     <message>
         <source>no Wayland compositor answers on %1</source>
-        <translation type="unfinished"></translation>
+        <translation>kein Wayland-Compositor antwortet auf %1</translation>
     </message>
     <message>
         <source>no display to show the window on (DISPLAY is not set)</source>
-        <translation type="unfinished"></translation>
+        <translation>keine Anzeige für das Fenster (DISPLAY ist nicht gesetzt)</translation>
     </message>
     <message>
         <source>no display to show the window on (WAYLAND_DISPLAY is not set)</source>
-        <translation type="unfinished"></translation>
+        <translation>keine Anzeige für das Fenster (WAYLAND_DISPLAY ist nicht gesetzt)</translation>
     </message>
     <message>
         <source>no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)</source>
-        <translation type="unfinished"></translation>
+        <translation>keine Anzeige für das Fenster (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt)</translation>
     </message>
     <message>
         <source>%1; the command-line program kx40t-update needs none.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1; das Befehlszeilenprogramm kx40t-update braucht keine.</translation>
     </message>
 </context>
 <context>
@@ -69,400 +91,413 @@ Exit codes: 0 the device runs the image&apos;s firmware; 1 the update failed;
 SIGINT and SIGTERM end the program at once, except while the interface is
 being written: then the first is refused with a notice, and the same signal
 again within 5 s stops the update, leaving the interface for the next run to finish.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: schreibt die eingebaute Firmware in ein angeschlossenes KX40T, wenn ein Bereich
+abweicht, startet es neu und meldet die neuen Versionen.
+
+Rückgabewerte: 0 das Gerät läuft mit der Firmware des Abbilds; 1 das Update ist
+fehlgeschlagen; 2 Interface oder Treiber nicht gefunden oder Akku zu schwach;
+3 Update-Daten beschädigt; 4 geschrieben, aber das Interface hat sich zur Bestätigung
+nicht zurückgemeldet; 10 ein Update ist verfügbar (--check); 64 Aufruffehler;
+128 + das Signal (130, 143), wenn SIGINT oder SIGTERM den Lauf beendet hat.
+
+SIGINT und SIGTERM beenden das Programm sofort, außer während das Interface
+beschrieben wird: dann wird das erste mit einem Hinweis abgelehnt, und dasselbe Signal
+innerhalb von 5 s hält das Update an; der nächste Lauf stellt das Interface fertig.</translation>
     </message>
     <message>
         <source>Show this help and exit.</source>
-        <translation type="unfinished"></translation>
+        <translation>Diese Hilfe zeigen und beenden.</translation>
     </message>
     <message>
         <source>Print the version and exit.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Version ausgeben und beenden.</translation>
     </message>
     <message>
         <source>Only read and report the versions: exit 0 when current, 10 when an update is available.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nur die Versionen lesen und melden: Rückgabewert 0, wenn aktuell, 10, wenn ein Update verfügbar ist.</translation>
     </message>
     <message>
         <source>USB driver to use: usb, sim or none (overrides KX40T_DRIVER).</source>
-        <translation type="unfinished"></translation>
+        <translation>Zu verwendender USB-Treiber: usb, sim oder none (hat Vorrang vor KX40T_DRIVER).</translation>
     </message>
     <message>
         <source>Show the engine&apos;s debug trace on standard error.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Ablaufprotokoll auf der Standardfehlerausgabe zeigen.</translation>
     </message>
     <message>
         <source>Print one JSON object per line for each event instead of text.</source>
-        <translation type="unfinished"></translation>
+        <translation>Statt Text für jedes Ereignis ein JSON-Objekt pro Zeile ausgeben.</translation>
     </message>
     <message>
         <source>List every connected KX40T (location, address, speed, serial, access) and exit.</source>
-        <translation type="unfinished"></translation>
+        <translation>Jedes angeschlossene KX40T auflisten (Ort, Adresse, Geschwindigkeit, Seriennummer, Zugriff) und beenden.</translation>
     </message>
     <message>
         <source>Update the KX40T at this location (as --list shows it, e.g. 1-4.2) or with this serial
 number; without it the first one found is used.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das KX40T an diesem Ort (wie --list ihn zeigt, z. B. 1-4.2) oder mit dieser Seriennummer
+aktualisieren; ohne diese Angabe wird das erste gefundene verwendet.</translation>
     </message>
     <message>
         <source>Update even when the computer runs on a battery below 10 %.</source>
-        <translation type="unfinished"></translation>
+        <translation>Auch aktualisieren, wenn der Computer mit einem Akkustand unter 10 % läuft.</translation>
     </message>
     <message>
         <source>Print the updates made on this account (with --json: as JSON lines) and exit.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Updates dieses Benutzerkontos ausgeben (mit --json: als JSON-Zeilen) und beenden.</translation>
     </message>
     <message>
         <source>Update file to load (tests only).</source>
-        <translation type="unfinished"></translation>
+        <translation>Zu ladende Update-Datei (nur für Tests).</translation>
     </message>
     <message>
         <source>Unexpected argument &apos;%1&apos;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Unerwartetes Argument „%1“.</translation>
     </message>
     <message>
         <source>Option &apos;%1&apos; given more than once.</source>
-        <translation type="unfinished"></translation>
+        <translation>Option „%1“ mehrfach angegeben.</translation>
     </message>
     <message>
         <source>Option &apos;device&apos; needs a location or a serial number.</source>
-        <translation type="unfinished"></translation>
+        <translation>Option „device“ braucht einen Ort oder eine Seriennummer.</translation>
     </message>
     <message>
         <source>Unknown driver &apos;%1&apos; (expected usb, sim or none).</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbekannter Treiber „%1“ (erwartet: usb, sim oder none).</translation>
     </message>
     <message>
         <source>Option &apos;image&apos; needs a file name.</source>
-        <translation type="unfinished"></translation>
+        <translation>Option „image“ braucht einen Dateinamen.</translation>
     </message>
     <message>
         <source>No KX40T found.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein KX40T gefunden.</translation>
     </message>
     <message>
         <source>LOCATION</source>
-        <translation type="unfinished"></translation>
+        <translation>ORT</translation>
     </message>
     <message>
         <source>ADDRESS</source>
-        <translation type="unfinished"></translation>
+        <translation>ADRESSE</translation>
     </message>
     <message>
         <source>SPEED</source>
-        <translation type="unfinished"></translation>
+        <translation>TEMPO</translation>
     </message>
     <message>
         <source>SERIAL</source>
-        <translation type="unfinished"></translation>
+        <translation>SERIENNR.</translation>
     </message>
     <message>
         <source>ACCESS</source>
-        <translation type="unfinished"></translation>
+        <translation>ZUGRIFF</translation>
     </message>
     <message>
         <source>yes</source>
-        <translation type="unfinished"></translation>
+        <translation>ja</translation>
     </message>
     <message>
         <source>no (see the udev rule in the manual)</source>
-        <translation type="unfinished"></translation>
+        <translation>nein (siehe die udev-Regel im Handbuch)</translation>
     </message>
     <message>
         <source>START (UTC)</source>
-        <translation type="unfinished"></translation>
+        <translation>BEGINN (UTC)</translation>
     </message>
     <message>
         <source>FROM</source>
-        <translation type="unfinished"></translation>
+        <translation>VON</translation>
     </message>
     <message>
         <source>DEVICE</source>
-        <translation type="unfinished"></translation>
+        <translation>GERÄT</translation>
     </message>
     <message>
         <source>RESULT</source>
-        <translation type="unfinished"></translation>
+        <translation>ERGEBNIS</translation>
     </message>
     <message>
         <source>SECONDS</source>
-        <translation type="unfinished"></translation>
+        <translation>SEKUNDEN</translation>
     </message>
     <message>
         <source>SLEEP</source>
-        <translation type="unfinished"></translation>
+        <translation>RUHEZUSTAND</translation>
     </message>
     <message>
         <source>VERSIONS</source>
-        <translation type="unfinished"></translation>
+        <translation>VERSIONEN</translation>
     </message>
     <message>
         <source>No updates recorded in %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Updates in %1 verzeichnet.</translation>
     </message>
     <message>
         <source>%1 %2%  %3 sector %4/%5  %6</source>
         <extracomment>%1 bar, %2 percent (padded), %3 area name, %4/%5 sector of sectors, %6 transfer rate</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 %2%  %3 Sektor %4/%5  %6</translation>
     </message>
     <message>
         <source>%1 sector %2/%3 written  %4%  %5</source>
         <extracomment>%1 area name, %2/%3 sector of sectors, %4 percent (padded), %5 transfer rate</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 Sektor %2/%3 geschrieben  %4%  %5</translation>
     </message>
     <message>
         <source>(none)</source>
-        <translation type="unfinished"></translation>
+        <translation>(keine)</translation>
     </message>
     <message>
         <source>Area</source>
-        <translation type="unfinished"></translation>
+        <translation>Bereich</translation>
     </message>
     <message>
         <source>Device</source>
-        <translation type="unfinished"></translation>
+        <translation>Gerät</translation>
     </message>
     <message>
         <source>Firmware versions:</source>
-        <translation type="unfinished"></translation>
+        <translation>Firmware-Versionen:</translation>
     </message>
     <message>
         <source>Firmware versions after the update:</source>
-        <translation type="unfinished"></translation>
+        <translation>Firmware-Versionen nach dem Update:</translation>
     </message>
     <message>
         <source>Image</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbild</translation>
     </message>
     <message>
         <source>the interface was not back a minute after the port search that follows its restart</source>
-        <translation type="unfinished"></translation>
+        <translation>das Interface war eine Minute nach der Port-Suche, die seinem Neustart folgt, nicht zurück</translation>
     </message>
     <message>
         <source>cannot load %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 kann nicht geladen werden: %2</translation>
     </message>
     <message>
         <source>Update stopped. The interface may not work until it is updated again;
 run the updater again to finish the update.</source>
-        <translation type="unfinished"></translation>
+        <translation>Update angehalten. Das Interface funktioniert eventuell erst nach einem neuen Update;
+starten Sie den Updater erneut, um das Update abzuschließen.</translation>
     </message>
     <message>
         <source>stopped by signal %1 during the update</source>
-        <translation type="unfinished"></translation>
+        <translation>durch Signal %1 während des Updates angehalten</translation>
     </message>
     <message>
         <source>interrupted by signal %1</source>
-        <translation type="unfinished"></translation>
+        <translation>durch Signal %1 unterbrochen</translation>
     </message>
     <message>
         <source>the interface was not found again</source>
-        <translation type="unfinished"></translation>
+        <translation>das Interface wurde nicht wiedergefunden</translation>
     </message>
     <message>
         <source>An earlier update did not finish; run the updater to complete it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein früheres Update wurde nicht abgeschlossen; starten Sie den Updater, um es fertigzustellen.</translation>
     </message>
     <message>
         <source>An earlier update did not finish; this run will complete it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein früheres Update wurde nicht abgeschlossen; dieser Lauf stellt es fertig.</translation>
     </message>
     <message>
         <source>Update available: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Update verfügbar: %1</translation>
     </message>
     <message>
         <source>%1 not reported</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 nicht gemeldet</translation>
     </message>
     <message>
         <source>%1 reports %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 meldet %2</translation>
     </message>
     <message>
         <source>after the restart: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>nach dem Neustart: %1</translation>
     </message>
     <message>
         <source>%1 failed</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 fehlgeschlagen</translation>
     </message>
     <message>
         <source>%1 failed: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 fehlgeschlagen: %2</translation>
     </message>
     <message>
         <source>%1 (going on: --ignore-power)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (wird fortgesetzt: --ignore-power)</translation>
     </message>
     <message>
         <source>Try &apos;kx40t-update --help&apos; for more information.</source>
-        <translation type="unfinished"></translation>
+        <translation>„kx40t-update --help“ gibt weitere Informationen.</translation>
     </message>
     <message>
         <source>--image is only for the virtual KX40T (--driver sim)</source>
-        <translation type="unfinished"></translation>
+        <translation>--image ist nur für das virtuelle KX40T (--driver sim)</translation>
     </message>
 </context>
 <context>
     <name>RequestNames</name>
     <message>
         <source>version read</source>
-        <translation type="unfinished"></translation>
+        <translation>Lesen der Version</translation>
     </message>
     <message>
         <source>update mode entry</source>
-        <translation type="unfinished"></translation>
+        <translation>Wechsel in den Update-Modus</translation>
     </message>
     <message>
         <source>port search</source>
-        <translation type="unfinished"></translation>
+        <translation>Port-Suche</translation>
     </message>
     <message>
         <source>model name request</source>
-        <translation type="unfinished"></translation>
+        <translation>Abfrage des Modellnamens</translation>
     </message>
     <message>
         <source>area header transfer</source>
-        <translation type="unfinished"></translation>
+        <translation>Übertragung des Bereichskopfs</translation>
     </message>
     <message>
         <source>sector settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Sektoreinstellungen</translation>
     </message>
     <message>
         <source>data block transfer</source>
-        <translation type="unfinished"></translation>
+        <translation>Übertragung eines Datenblocks</translation>
     </message>
     <message>
         <source>sector status</source>
-        <translation type="unfinished"></translation>
+        <translation>Sektorstatus</translation>
     </message>
     <message>
         <source>sector erase and write</source>
-        <translation type="unfinished"></translation>
+        <translation>Löschen und Schreiben eines Sektors</translation>
     </message>
     <message>
         <source>area checksum</source>
-        <translation type="unfinished"></translation>
+        <translation>Prüfsumme des Bereichs</translation>
     </message>
     <message>
         <source>restart</source>
-        <translation type="unfinished"></translation>
+        <translation>Neustart</translation>
     </message>
     <message>
         <source>compound area header transfer</source>
-        <translation type="unfinished"></translation>
+        <translation>Übertragung des zusammengesetzten Bereichskopfs</translation>
     </message>
     <message>
         <source>sector erase</source>
-        <translation type="unfinished"></translation>
+        <translation>Löschen eines Sektors</translation>
     </message>
     <message>
         <source>sector write</source>
-        <translation type="unfinished"></translation>
+        <translation>Schreiben eines Sektors</translation>
     </message>
     <message>
         <source>command %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Befehl %1</translation>
     </message>
 </context>
 <context>
     <name>UpdaterDlg</name>
     <message>
         <source>About %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Über %1</translation>
     </message>
     <message>
         <source>%1 Version %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Version %2</translation>
     </message>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Schließen</translation>
     </message>
     <message>
         <source>%1, will be updated to %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1, wird aktualisiert auf %2</translation>
     </message>
     <message>
         <source>%1, being updated to %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1, wird gerade aktualisiert auf %2</translation>
     </message>
     <message>
         <source>%1, updated to %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1, aktualisiert auf %2</translation>
     </message>
     <message>
         <source>%1 has no firmware version</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 hat keine Firmware-Version</translation>
     </message>
     <message>
         <source>%1 version %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Version %2</translation>
     </message>
     <message>
         <source>Update progress</source>
-        <translation type="unfinished"></translation>
+        <translation>Fortschritt des Updates</translation>
     </message>
     <message>
         <source>Writes the new firmware to the KX40T.</source>
-        <translation type="unfinished"></translation>
+        <translation>Schreibt die neue Firmware in das KX40T.</translation>
     </message>
     <message>
         <source>Closes the window.</source>
-        <translation type="unfinished"></translation>
+        <translation>Schließt das Fenster.</translation>
     </message>
     <message>
         <source>Shows the program&apos;s version and copyright notice.</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeigt die Version und den Urheberrechtshinweis des Programms.</translation>
     </message>
     <message>
         <source>Firm Updater</source>
-        <translation type="unfinished"></translation>
+        <translation>Firmware-Updater</translation>
     </message>
     <message>
         <source>Firmware Version</source>
-        <translation type="unfinished"></translation>
+        <translation>Firmware-Version</translation>
     </message>
     <message>
         <source>About...</source>
-        <translation type="unfinished"></translation>
+        <translation>Über …</translation>
     </message>
     <message>
         <source>Boot</source>
-        <translation type="unfinished"></translation>
+        <translation>Boot</translation>
     </message>
     <message>
         <source>Main</source>
-        <translation type="unfinished"></translation>
+        <translation>Main</translation>
     </message>
     <message>
         <source>Sub</source>
-        <translation type="unfinished"></translation>
+        <translation>Sub</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Status</translation>
     </message>
     <message>
         <source>Start</source>
-        <translation type="unfinished"></translation>
+        <translation>Starten</translation>
     </message>
 </context>
 <context>
     <name>UserTexts</name>
     <message>
         <source>The KX40T is connected, but this user may not use it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das KX40T ist angeschlossen, aber dieser Benutzer darf es nicht verwenden.</translation>
     </message>
     <message>
         <source>The KX40T is connected, but another program is using it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das KX40T ist angeschlossen, aber ein anderes Programm verwendet es.</translation>
     </message>
     <message>
         <source>Close the other program (or the other copy of the updater) and try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Schließen Sie das andere Programm (oder den anderen Updater) und versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>Install the udev rule %1, which lets the user at the computer use it.
@@ -470,120 +505,133 @@ It comes with the kx40t-updater package; from a source build, copy
 build/packaging/%1 to /etc/udev/rules.d/, then run
 &apos;sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger&apos;
 and plug the KX40T in again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Installieren Sie die udev-Regel %1, die dem Benutzer am Computer den Zugriff erlaubt.
+Sie gehört zum Paket kx40t-updater; bei einem Bau aus den Quellen kopieren Sie
+build/packaging/%1 nach /etc/udev/rules.d/, führen dann
+&apos;sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger&apos; aus
+und schließen das KX40T erneut an.</translation>
     </message>
     <message>
         <source>The udev rule %1 lets only the user at the computer&apos;s own desktop use it,
 and this program does not run in that session (a remote or background login).
 Run the updater from the computer&apos;s own desktop session, or as root.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die udev-Regel %1 erlaubt den Zugriff nur dem Benutzer an der eigenen Arbeitsfläche des Computers,
+und dieses Programm läuft nicht in dieser Sitzung (eine entfernte oder Hintergrund-Anmeldung).
+Starten Sie den Updater aus der Arbeitsflächen-Sitzung am Computer selbst oder als root.</translation>
     </message>
     <message>
         <source>The udev rule %1 is installed but has not yet taken effect for this KX40T.
 Plug the KX40T in again, or run &apos;sudo udevadm trigger&apos;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die udev-Regel %1 ist installiert, wirkt aber für dieses KX40T noch nicht.
+Schließen Sie das KX40T erneut an oder führen Sie &apos;sudo udevadm trigger&apos; aus.</translation>
     </message>
     <message>
         <source>The udev rule %1 lets only the user at the computer&apos;s own desktop use it.
 Run the updater from the computer&apos;s own desktop session, or as root;
 if that is where you are, plug the KX40T in again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die udev-Regel %1 erlaubt den Zugriff nur dem Benutzer an der eigenen Arbeitsfläche des Computers.
+Starten Sie den Updater aus der Arbeitsflächen-Sitzung am Computer selbst oder als root;
+wenn Sie genau dort sind, schließen Sie das KX40T erneut an.</translation>
     </message>
     <message>
         <source>Error: KX is not detected.
 Please check the connection and reboot this software.</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler: KX wurde nicht erkannt.
+Bitte prüfen Sie die Verbindung und starten Sie dieses Programm neu.</translation>
     </message>
     <message>
         <source>Please install Velmor Brackwell USB Driver.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bitte installieren Sie den USB-Treiber von Velmor Brackwell.</translation>
     </message>
     <message>
         <source>The latest firmware is already installed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die neueste Firmware ist bereits installiert.</translation>
     </message>
     <message>
         <source>Error: Update failed.
 Please check the connection and reboot this software,
 Then try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler: Das Update ist fehlgeschlagen.
+Bitte prüfen Sie die Verbindung, starten Sie dieses Programm neu
+und versuchen Sie es noch einmal.</translation>
     </message>
     <message>
         <source>Update is completed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Update ist abgeschlossen.</translation>
     </message>
     <message>
         <source>Starting...</source>
-        <translation type="unfinished"></translation>
+        <translation>Wird gestartet …</translation>
     </message>
     <message>
         <source>Rebooting...</source>
-        <translation type="unfinished"></translation>
+        <translation>Neustart …</translation>
     </message>
     <message>
         <source>Executing...</source>
-        <translation type="unfinished"></translation>
+        <translation>Wird ausgeführt …</translation>
     </message>
     <message>
         <source> to be updated.</source>
-        <translation type="unfinished"></translation>
+        <translation> wird aktualisiert.</translation>
     </message>
     <message>
         <source> updating...</source>
-        <translation type="unfinished"></translation>
+        <translation> wird aktualisiert …</translation>
     </message>
     <message>
         <source> updated.</source>
-        <translation type="unfinished"></translation>
+        <translation> aktualisiert.</translation>
     </message>
     <message>
         <source>Searching Port...</source>
-        <translation type="unfinished"></translation>
+        <translation>Port wird gesucht …</translation>
     </message>
     <message>
         <source>Completed!</source>
-        <translation type="unfinished"></translation>
+        <translation>Fertig!</translation>
     </message>
     <message>
         <source>Please wait until the update process is complete.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bitte warten Sie, bis das Update abgeschlossen ist.</translation>
     </message>
     <message>
         <source>Error: Update data is corrupted.</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler: Die Update-Daten sind beschädigt.</translation>
     </message>
     <message>
         <source>Firmware.ini not found.</source>
-        <translation type="unfinished"></translation>
+        <translation>Firmware.ini nicht gefunden.</translation>
     </message>
     <message>
         <source>Invalid FirmUpdater.ini.</source>
-        <translation type="unfinished"></translation>
+        <translation>FirmUpdater.ini ist ungültig.</translation>
     </message>
     <message>
         <source>Firmware written. Waiting for the interface to come back...</source>
-        <translation type="unfinished"></translation>
+        <translation>Firmware geschrieben. Warten auf die Rückmeldung des Interfaces …</translation>
     </message>
     <message>
         <source>The firmware was written, but the interface has not come back.
 Please reconnect it and run this software again to confirm the update.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Firmware wurde geschrieben, aber das Interface hat sich nicht zurückgemeldet.
+Bitte schließen Sie es erneut an und starten Sie dieses Programm noch einmal, um das Update zu bestätigen.</translation>
     </message>
     <message>
         <source>The computer&apos;s battery is too low (%1 %). Connect it to power and press Start again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Akku des Computers ist zu schwach (%1 %). Schließen Sie den Computer ans Netz an und drücken Sie erneut „Starten“.</translation>
     </message>
     <message>
         <source>The computer runs on battery (%1 %); keep it connected to power until the update is complete.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Computer läuft mit Akku (%1 %); lassen Sie ihn am Netz, bis das Update abgeschlossen ist.</translation>
     </message>
     <message>
         <source>The details of this run are in %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Einzelheiten dieses Laufs stehen in %1</translation>
     </message>
     <message>
         <source>Sleep and shutdown could not be held off during the update (%1).</source>
-        <translation type="unfinished"></translation>
+        <translation>Ruhezustand und Herunterfahren konnten während des Updates nicht aufgehalten werden (%1).</translation>
     </message>
 </context>
 </TS>
