@@ -45,10 +45,11 @@ inline constexpr const char* const messageTable[messageTableSize] = {
 
 // After the restart, when the interface is not back within the port search: its firmware is
 // written, so the run waits for it (up to a minute) instead of reporting a failed update.
-inline constexpr const char notBackYetText[] = QT_TRANSLATE_NOOP("UserTexts", "Firmware written. Waiting for the interface to come back...");
+inline constexpr const char notBackYetText[] =
+    QT_TRANSLATE_NOOP("UserTexts", "Firmware written. Waiting for the interface to come back...");
 inline constexpr const char notBackText[] =
     QT_TRANSLATE_NOOP("UserTexts", "The firmware was written, but the interface has not come back.\n"
-    "Please reconnect it and run this software again to confirm the update.");
+                                   "Please reconnect it and run this software again to confirm the update.");
 
 // The power check before writing (the front ends put in the whole percent for %1). Below the
 // limit on battery the update does not start; above it, a warning and the update.
@@ -58,9 +59,9 @@ inline constexpr const char onBatteryText[] =
     QT_TRANSLATE_NOOP("UserTexts", "The computer runs on battery (%1 %); keep it connected to power until the update is complete.");
 // Names the file that keeps the trace of a failed or stopped run (%1: its path).
 inline constexpr const char runLogText[] = QT_TRANSLATE_NOOP("UserTexts", "The details of this run are in %1");
-// Said once when logind could not be asked to hold off sleep (%1: why).
-inline constexpr const char sleepNotHeldText[] =
-    QT_TRANSLATE_NOOP("UserTexts", "Sleep and shutdown could not be held off during the update (%1).");
+// Said once when logind could not be asked to hold off sleep (%1: why). A warning of the trace,
+// which stays English like the rest of it.
+inline constexpr const char sleepNotHeldText[] = "Sleep and shutdown could not be held off during the update (%1).";
 
 // Stable names of the message-table entries, for machine-read output.
 inline constexpr const char* const messageIds[messageTableSize] = {

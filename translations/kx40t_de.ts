@@ -629,9 +629,5 @@ Bitte schließen Sie es erneut an und starten Sie dieses Programm noch einmal, u
         <source>The details of this run are in %1</source>
         <translation>Die Einzelheiten dieses Laufs stehen in %1</translation>
     </message>
-    <message>
-        <source>Sleep and shutdown could not be held off during the update (%1).</source>
-        <translation>Ruhezustand und Herunterfahren konnten während des Updates nicht aufgehalten werden (%1).</translation>
-    </message>
 </context>
 </TS>

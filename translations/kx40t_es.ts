@@ -629,9 +629,5 @@ Vuelva a conectarla y ejecute de nuevo este programa para confirmar la actualiza
         <source>The details of this run are in %1</source>
         <translation>Los detalles de esta ejecución están en %1</translation>
     </message>
-    <message>
-        <source>Sleep and shutdown could not be held off during the update (%1).</source>
-        <translation>No se pudo aplazar la suspensión ni el apagado durante la actualización (%1).</translation>
-    </message>
 </context>
 </TS>

@@ -629,9 +629,5 @@ Rebranchez-la et relancez ce logiciel pour confirmer la mise à jour.</translati
         <source>The details of this run are in %1</source>
         <translation>Les détails de cette exécution se trouvent dans %1</translation>
     </message>
-    <message>
-        <source>Sleep and shutdown could not be held off during the update (%1).</source>
-        <translation>La mise en veille et l’arrêt n’ont pas pu être retardés pendant la mise à jour (%1).</translation>
-    </message>
 </context>
 </TS>

@@ -629,9 +629,5 @@ Ricollegarla ed eseguire di nuovo questo programma per confermare l&apos;aggiorn
         <source>The details of this run are in %1</source>
         <translation>I dettagli di questa esecuzione sono in %1</translation>
     </message>
-    <message>
-        <source>Sleep and shutdown could not be held off during the update (%1).</source>
-        <translation>Non è stato possibile rimandare sospensione e spegnimento durante l&apos;aggiornamento (%1).</translation>
-    </message>
 </context>
 </TS>

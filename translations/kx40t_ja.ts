@@ -629,9 +629,5 @@ Please reconnect it and run this software again to confirm the update.</source>
         <source>The details of this run are in %1</source>
         <translation>この実行の詳細は %1 にあります</translation>
     </message>
-    <message>
-        <source>Sleep and shutdown could not be held off during the update (%1).</source>
-        <translation>アップデート中のスリープとシャットダウンを抑止できませんでした (%1)。</translation>
-    </message>
 </context>
 </TS>

@@ -628,9 +628,5 @@ Please reconnect it and run this software again to confirm the update.</source>
         <source>The details of this run are in %1</source>
         <translation>이 실행의 자세한 내용은 %1에 있습니다</translation>
     </message>
-    <message>
-        <source>Sleep and shutdown could not be held off during the update (%1).</source>
-        <translation>업데이트하는 동안 절전 및 시스템 종료를 막지 못했습니다(%1).</translation>
-    </message>
 </context>
 </TS>

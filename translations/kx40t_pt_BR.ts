@@ -629,9 +629,5 @@ Conecte-a novamente e execute este programa outra vez para confirmar a atualiza�
         <source>The details of this run are in %1</source>
         <translation>Os detalhes desta execução estão em %1</translation>
     </message>
-    <message>
-        <source>Sleep and shutdown could not be held off during the update (%1).</source>
-        <translation>Não foi possível adiar a suspensão e o desligamento durante a atualização (%1).</translation>
-    </message>
 </context>
 </TS>

@@ -628,9 +628,5 @@ Please reconnect it and run this software again to confirm the update.</source>
         <source>The details of this run are in %1</source>
         <translation>本次运行的详细信息位于 %1</translation>
     </message>
-    <message>
-        <source>Sleep and shutdown could not be held off during the update (%1).</source>
-        <translation>更新期间无法阻止休眠和关机 (%1)。</translation>
-    </message>
 </context>
 </TS>
