@@ -2,6 +2,7 @@
 
 #include "texts/UserTexts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 bool hasAutoStartOption(const QStringList& arguments)
@@ -43,7 +44,7 @@ AppOptions parseAppOptions(const QStringList& arguments, const QString& traceVar
 
 QString appHelpText()
 {
-    return QStringLiteral(
+    return QCoreApplication::translate("AppOptions",
                "Usage: kx40t-updater [-r] [--trace]\n"
                "       kx40t-updater --help | --version\n"
                "\n"
@@ -110,13 +111,13 @@ QString displayProblem(const std::function<QString(const char*)>& env,
         const QString number = x11.mid(1).section(QLatin1Char('.'), 0, 0);
         if (socketExists(QStringLiteral("/tmp/.X11-unix/X") + number))
             return QString();
-        return QStringLiteral("no X server answers on display %1").arg(x11);
+        return QCoreApplication::translate("AppOptions", "no X server answers on display %1").arg(x11);
     }
     if (wantsWayland && !wayland.isEmpty())
-        return QStringLiteral("no Wayland compositor answers on %1").arg(wayland);
+        return QCoreApplication::translate("AppOptions", "no Wayland compositor answers on %1").arg(wayland);
     if (platform == QLatin1String("xcb"))
-        return QStringLiteral("no display to show the window on (DISPLAY is not set)");
+        return QCoreApplication::translate("AppOptions", "no display to show the window on (DISPLAY is not set)");
     if (wantsWayland && !platform.isEmpty())
-        return QStringLiteral("no display to show the window on (WAYLAND_DISPLAY is not set)");
-    return QStringLiteral("no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+        return QCoreApplication::translate("AppOptions", "no display to show the window on (WAYLAND_DISPLAY is not set)");
+    return QCoreApplication::translate("AppOptions", "no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
 }

@@ -31,7 +31,7 @@ bool latestInstalledShown = false;
 
 QString message(int index)
 {
-    return QString::fromUtf8(messageTable[index]);
+    return shownMessage(index);
 }
 
 } // namespace
@@ -61,9 +61,9 @@ UpdaterDlg::UpdaterDlg(bool autoStartOption)
     form.label_5->setBuddy(form.label_status);
     for (QLabel* value : {form.label_ver1_2, form.label_ver2_2, form.label_ver3_2})
         markAreaValue(value);
-    form.progressBar->setAccessibleName(QString::fromUtf8(progressAccessibleName));
-    form.pushButton_start->setAccessibleDescription(QString::fromUtf8(startAccessibleDescription));
-    form.aboutButton->setAccessibleDescription(QString::fromUtf8(aboutAccessibleDescription));
+    form.progressBar->setAccessibleName(tr(progressAccessibleName));
+    form.pushButton_start->setAccessibleDescription(tr(startAccessibleDescription));
+    form.aboutButton->setAccessibleDescription(tr(aboutAccessibleDescription));
 
     commandManager = new CommandManager(this);
 
@@ -185,7 +185,7 @@ void UpdaterDlg::slotCommandDone(bool error, int reqId, int* result)
         KX40T_TRACE("         --- NG");
         if (commandManager->isDriverAvailable()) {
             // A KX40T that is there but may not be used must not send the user to the cable.
-            const QString problem = deviceProblemMessage(lastDeviceProblem().kind);
+            const QString problem = deviceProblemText(lastDeviceProblem().kind).translated();
             if (problem.isEmpty())
                 showWarning(0);
             else
@@ -246,8 +246,8 @@ void UpdaterDlg::onVersionRead(int task)
         recordVersionsAfter();
         endRecord(QStringLiteral("updated"));
         commandManager->clearUpdateFile();
-        form.pushButton_start->setText(QStringLiteral("Close"));
-        form.pushButton_start->setAccessibleDescription(QString::fromUtf8(closeAccessibleDescription));
+        form.pushButton_start->setText(tr("Close"));
+        form.pushButton_start->setAccessibleDescription(tr(closeAccessibleDescription));
         disconnect(form.pushButton_start, &QPushButton::clicked, this, nullptr);
         connect(form.pushButton_start, &QPushButton::clicked, this, &QWidget::close);
     } else {
@@ -292,7 +292,7 @@ void UpdaterDlg::watchForReturn()
 {
     // Nothing is left to protect: the window may be closed while the device is awaited.
     updating = false;
-    form.label_status->setText(QString::fromUtf8(notBackYetText));
+    form.label_status->setText(userText(notBackYetText).translated());
     returnWatch->start();
 }
 
@@ -301,11 +301,13 @@ void UpdaterDlg::onNotReturned()
     form.label_status->clear();
     form.progressBar->setRange(0, 1);
     form.progressBar->setValue(1);
-    // Written but never seen again: the history keeps it as a failure, with the text shown here.
-    const QString text = QString::fromUtf8(notBackText);
-    const QString log = endRecord(QStringLiteral("failed"), eCmd_PortSearch, text);
+    // Written but never seen again: the history keeps it as a failure, with the text shown here
+    // (in English, as the history keeps every text).
+    const UserText text = userText(notBackText);
+    const QString log = endRecord(QStringLiteral("failed"), eCmd_PortSearch, text.english());
     QMessageBox::warning(this, tr(windowTitleText),
-                         log.isEmpty() ? text : text + QStringLiteral("\n") + QString::fromUtf8(runLogText).arg(log),
+                         log.isEmpty() ? text.translated()
+                                       : text.translated() + QStringLiteral("\n") + userText(runLogText).arg(log).translated(),
                          QMessageBox::Ok, QMessageBox::NoButton);
     QApplication::closeAllWindows();
 }
@@ -322,7 +324,7 @@ void UpdaterDlg::onUpdateError(int reqId, int* result)
     if (log.isEmpty())
         showWarning(4);
     else
-        QMessageBox::warning(this, tr(windowTitleText), message(4) + QStringLiteral("\n") + QString::fromUtf8(runLogText).arg(log),
+        QMessageBox::warning(this, tr(windowTitleText), message(4) + QStringLiteral("\n") + userText(runLogText).arg(log).translated(),
                              QMessageBox::Ok, QMessageBox::NoButton);
 
     updating = false;

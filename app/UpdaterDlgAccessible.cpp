@@ -4,11 +4,17 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QLabel>
 
 namespace {
 
 const char* const kAreaValueProperty = "kx40tAreaValue";
+
+QString lookup(const char* source)
+{
+    return QCoreApplication::translate("UpdaterDlg", source);
+}
 
 // A value label without text is an unused row: nothing to read, so not shown to a reader.
 // Blinking changes only its colour, so it never leaves the tree while in use.
@@ -58,25 +64,25 @@ QString areaValueAccessibleName(const QString& caption, const QString& valueText
     if (text.startsWith(QLatin1String(": ")))
         text.remove(0, 2);
 
-    const QString updating = QString::fromUtf8(messageTable[10]);
-    const QString updated = QString::fromUtf8(messageTable[11]);
-    QString change = QStringLiteral("will be updated to");
+    const QString updating = shownMessage(10);
+    const QString updated = shownMessage(11);
+    const char* change = QT_TRANSLATE_NOOP("UpdaterDlg", "%1, will be updated to %2");
     if (text.endsWith(updating)) {
         text.chop(updating.size());
-        change = QStringLiteral("being updated to");
+        change = QT_TRANSLATE_NOOP("UpdaterDlg", "%1, being updated to %2");
     } else if (text.endsWith(updated)) {
         text.chop(updated.size());
-        change = QStringLiteral("updated to");
+        change = QT_TRANSLATE_NOOP("UpdaterDlg", "%1, updated to %2");
     }
 
     const qsizetype arrow = text.indexOf(QLatin1String(" -> "));
     const QString device = (arrow < 0 ? text : text.left(arrow)).trimmed();
     const QString image = arrow < 0 ? QString() : text.mid(arrow + 4).trimmed();
 
-    QString name = device.isEmpty() ? caption + QStringLiteral(" has no firmware version")
-                                    : caption + QStringLiteral(" version ") + device;
+    QString name = device.isEmpty() ? lookup(QT_TRANSLATE_NOOP("UpdaterDlg", "%1 has no firmware version")).arg(caption)
+                                    : lookup(QT_TRANSLATE_NOOP("UpdaterDlg", "%1 version %2")).arg(caption, device);
     if (!image.isEmpty())
-        name += QStringLiteral(", ") + change + QLatin1Char(' ') + image;
+        name = lookup(change).arg(name, image);
     return name;
 }
 

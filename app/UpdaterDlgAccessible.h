@@ -4,6 +4,7 @@
 // while they blink but leave it while they are unused.
 
 #include <QString>
+#include <QtCore/qglobal.h>
 
 class QWidget;
 
@@ -18,7 +19,10 @@ void installAreaValueAccessibility();
 void markAreaValue(QWidget* label);
 
 // Accessible names and descriptions of the window's controls.
-inline constexpr const char progressAccessibleName[] = "Update progress";
-inline constexpr const char startAccessibleDescription[] = "Writes the new firmware to the KX40T.";
-inline constexpr const char closeAccessibleDescription[] = "Closes the window.";
-inline constexpr const char aboutAccessibleDescription[] = "Shows the program's version and copyright notice.";
+// Sources for the lookup under "UpdaterDlg".
+inline constexpr const char progressAccessibleName[] = QT_TRANSLATE_NOOP("UpdaterDlg", "Update progress");
+inline constexpr const char startAccessibleDescription[] =
+    QT_TRANSLATE_NOOP("UpdaterDlg", "Writes the new firmware to the KX40T.");
+inline constexpr const char closeAccessibleDescription[] = QT_TRANSLATE_NOOP("UpdaterDlg", "Closes the window.");
+inline constexpr const char aboutAccessibleDescription[] =
+    QT_TRANSLATE_NOOP("UpdaterDlg", "Shows the program's version and copyright notice.");

@@ -2,7 +2,6 @@
 
 #include "app/UpdaterDlg.h"
 
-#include <QCoreApplication>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -39,11 +38,6 @@ QPushButton* makeButton(UpdaterDlg* dialog, const char* name)
     button->setObjectName(QString::fromLatin1(name));
     setPolicy(button, QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;
-}
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("UpdaterDlg", text);
 }
 
 } // namespace
@@ -135,17 +129,17 @@ void UpdaterDlgForm::buildForm(UpdaterDlg* dialog)
 
 void UpdaterDlgForm::applyTexts(UpdaterDlg* dialog)
 {
-    dialog->setWindowTitle(tr("Firm Updater"));
-    label->setText(tr("Firmware Version"));
-    aboutButton->setText(tr("About..."));
-    label_ver1->setText(tr("Boot"));
+    dialog->setWindowTitle(UpdaterDlg::tr("Firm Updater"));
+    label->setText(UpdaterDlg::tr("Firmware Version"));
+    aboutButton->setText(UpdaterDlg::tr("About..."));
+    label_ver1->setText(UpdaterDlg::tr("Boot"));
     label_ver1_2->setText(QString());
-    label_ver2->setText(tr("Main"));
+    label_ver2->setText(UpdaterDlg::tr("Main"));
     label_ver2_2->setText(QString());
-    label_ver3->setText(tr("Sub"));
+    label_ver3->setText(UpdaterDlg::tr("Sub"));
     label_ver3_2->setText(QString());
-    label_5->setText(tr("Status"));
+    label_5->setText(UpdaterDlg::tr("Status"));
     label_status->setText(QString());
     progressBar->setFormat(QString());
-    pushButton_start->setText(tr("Start"));
+    pushButton_start->setText(UpdaterDlg::tr("Start"));
 }

@@ -68,13 +68,13 @@ bool UpdaterDlg::powerAllowsUpdate()
         powerNote.clear();
         return true;
     case PowerVerdict::Warn:
-        powerNote = QString::fromUtf8(onBatteryText).arg(percent);
+        powerNote = userText(onBatteryText).arg(percent).translated();
         form.label_status->setText(powerNote);
         return true;
     case PowerVerdict::Refuse:
         break;
     }
-    QMessageBox::warning(this, tr(windowTitleText), QString::fromUtf8(lowBatteryText).arg(percent), QMessageBox::Ok,
+    QMessageBox::warning(this, tr(windowTitleText), userText(lowBatteryText).arg(percent).translated(), QMessageBox::Ok,
                          QMessageBox::NoButton);
     // Ready again: the user connects the computer and presses Start.
     form.pushButton_start->setEnabled(true);

@@ -35,7 +35,7 @@ int rowOfArea(const QString& areaName)
 
 QString message(int index)
 {
-    return QString::fromUtf8(messageTable[index]);
+    return shownMessage(index);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/UpdaterDlg.h"
 #include "drivers/DriverSelection.h"
 #include "resources/Resources.h"
+#include "texts/Language.h"
 #include "texts/UserTexts.h"
 
 #include <QApplication>
@@ -55,6 +56,9 @@ int main(int argc, char* argv[])
     const QStringList rawArguments = argumentList(argc, argv);
     const AppOptions options = parseAppOptions(rawArguments, qEnvironmentVariable("KX40T_TRACE"));
     if (options.help || options.version) {
+        // An application object only for the translations the help is read in.
+        QCoreApplication texts(argc, argv);
+        installTranslations();
         std::fprintf(stdout, "%s\n",
                      (options.help ? appHelpText() : QString::fromLatin1(versionText)).toLocal8Bit().constData());
         return 0;
@@ -73,13 +77,23 @@ int main(int argc, char* argv[])
                                              [](const QString& path) { return QFileInfo::exists(path); },
                                              platformArgument(rawArguments));
     if (!noDisplay.isEmpty()) {
-        std::fprintf(stderr, "kx40t-updater: %s; the command-line program kx40t-update needs none.\n",
-                     qPrintable(noDisplay));
+        // Said in the user's language, which needs an application object but no display.
+        QCoreApplication texts(argc, argv);
+        installTranslations();
+        const QString problem = displayProblem([](const char* name) { return qEnvironmentVariable(name); },
+                                               [](const QString& path) { return QFileInfo::exists(path); },
+                                               platformArgument(rawArguments));
+        std::fprintf(stderr, "kx40t-updater: %s\n",
+                     QCoreApplication::translate("AppOptions", "%1; the command-line program kx40t-update needs none.")
+                         .arg(problem)
+                         .toLocal8Bit()
+                         .constData());
         return kNoDisplayExitCode;
     }
 
     installMessageOutput(options.trace);
     QApplication application(argc, argv);
+    installTranslations();
     kx40tInitResources();
     const bool autoStart = hasAutoStartOption(QCoreApplication::arguments());
     installDriverFromEnvironment();

@@ -5,12 +5,13 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 ParseResult parseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("%1: writes the embedded firmware to a connected KX40T when any area differs,\n"
+        QCoreApplication::translate("CommandLine", "%1: writes the embedded firmware to a connected KX40T when any area differs,\n"
                        "restarts it and reports the new versions.\n\n"
                        "Exit codes: 0 the device runs the image's firmware; 1 the update failed;\n"
                        "2 interface or driver not found, or the battery too low; 3 update data corrupted;\n"
@@ -24,35 +25,35 @@ ParseResult parseCommandLine(const QStringList& arguments)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
 
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
-                                        QStringLiteral("Show this help and exit."));
+                                        QCoreApplication::translate("CommandLine", "Show this help and exit."));
     const QCommandLineOption versionOption(QStringLiteral("version"),
-                                           QStringLiteral("Print the version and exit."));
+                                           QCoreApplication::translate("CommandLine", "Print the version and exit."));
     const QCommandLineOption checkOption(
         QStringLiteral("check"),
-        QStringLiteral("Only read and report the versions: exit 0 when current, 10 when an update is available."));
+        QCoreApplication::translate("CommandLine", "Only read and report the versions: exit 0 when current, 10 when an update is available."));
     const QCommandLineOption driverOption(QStringLiteral("driver"),
-                                          QStringLiteral("USB driver to use: usb, sim or none (overrides KX40T_DRIVER)."),
+                                          QCoreApplication::translate("CommandLine", "USB driver to use: usb, sim or none (overrides KX40T_DRIVER)."),
                                           QStringLiteral("name"));
     const QCommandLineOption traceOption(QStringLiteral("trace"),
-                                         QStringLiteral("Show the engine's debug trace on standard error."));
+                                         QCoreApplication::translate("CommandLine", "Show the engine's debug trace on standard error."));
     const QCommandLineOption jsonOption(QStringLiteral("json"),
-                                        QStringLiteral("Print one JSON object per line for each event instead of text."));
+                                        QCoreApplication::translate("CommandLine", "Print one JSON object per line for each event instead of text."));
     const QCommandLineOption listOption(
         QStringLiteral("list"),
-        QStringLiteral("List every connected KX40T (location, address, speed, serial, access) and exit."));
+        QCoreApplication::translate("CommandLine", "List every connected KX40T (location, address, speed, serial, access) and exit."));
     const QCommandLineOption deviceOption(
         QStringLiteral("device"),
-        QStringLiteral("Update the KX40T at this location (as --list shows it, e.g. 1-4.2) or with this serial\n"
+        QCoreApplication::translate("CommandLine", "Update the KX40T at this location (as --list shows it, e.g. 1-4.2) or with this serial\n"
                        "number; without it the first one found is used."),
         QStringLiteral("location|serial"));
     const QCommandLineOption ignorePowerOption(
         QStringLiteral("ignore-power"),
-        QStringLiteral("Update even when the computer runs on a battery below 10 %."));
+        QCoreApplication::translate("CommandLine", "Update even when the computer runs on a battery below 10 %."));
     const QCommandLineOption historyOption(
         QStringLiteral("history"),
-        QStringLiteral("Print the updates made on this account (with --json: as JSON lines) and exit."));
+        QCoreApplication::translate("CommandLine", "Print the updates made on this account (with --json: as JSON lines) and exit."));
     // For tests only: load another update file (the damaged-image path cannot be reached otherwise).
-    QCommandLineOption imageOption(QStringLiteral("image"), QStringLiteral("Update file to load (tests only)."),
+    QCommandLineOption imageOption(QStringLiteral("image"), QCoreApplication::translate("CommandLine", "Update file to load (tests only)."),
                                    QStringLiteral("file"));
     imageOption.setFlags(QCommandLineOption::HiddenFromHelp);
 
@@ -84,14 +85,14 @@ ParseResult parseCommandLine(const QStringList& arguments)
         return result;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        result.text = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
+        result.text = QCoreApplication::translate("CommandLine", "Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
         return result;
     }
     // Repeating an option with a value is most likely a mistake in a script; refuse it.
     for (const QCommandLineOption* option :
          {&driverOption, &deviceOption, static_cast<const QCommandLineOption*>(&imageOption)}) {
         if (parser.values(*option).size() > 1) {
-            result.text = QStringLiteral("Option '%1' given more than once.").arg(option->names().constLast());
+            result.text = QCoreApplication::translate("CommandLine", "Option '%1' given more than once.").arg(option->names().constLast());
             return result;
         }
     }
@@ -106,7 +107,7 @@ ParseResult parseCommandLine(const QStringList& arguments)
     if (parser.isSet(deviceOption)) {
         options.device = parser.value(deviceOption).trimmed();
         if (options.device.isEmpty()) {
-            result.text = QStringLiteral("Option 'device' needs a location or a serial number.");
+            result.text = QCoreApplication::translate("CommandLine", "Option 'device' needs a location or a serial number.");
             return result;
         }
     }
@@ -115,13 +116,13 @@ ParseResult parseCommandLine(const QStringList& arguments)
         bool known = false;
         parseDriverChoice(options.driver, &known);
         if (!known) {
-            result.text = QStringLiteral("Unknown driver '%1' (expected usb, sim or none).").arg(options.driver);
+            result.text = QCoreApplication::translate("CommandLine", "Unknown driver '%1' (expected usb, sim or none).").arg(options.driver);
             return result;
         }
     }
     options.imagePath = parser.isSet(imageOption) ? parser.value(imageOption) : QLatin1String(embeddedImagePath);
     if (options.imagePath.isEmpty()) {
-        result.text = QStringLiteral("Option 'image' needs a file name.");
+        result.text = QCoreApplication::translate("CommandLine", "Option 'image' needs a file name.");
         return result;
     }
     result.outcome = ParseOutcome::Run;

@@ -5,6 +5,9 @@
 #include "drivers/DriverSelection.h"
 #include "messages/DeviceText.h"
 
+#include "cli/TextColumns.h"
+
+#include <QCoreApplication>
 #include <QString>
 
 int printDeviceListing(std::FILE* out, std::FILE* err)
@@ -12,11 +15,11 @@ int printDeviceListing(std::FILE* out, std::FILE* err)
     QList<FoundDevice> devices;
     QString error;
     if (!listDevices(&devices, &error)) {
-        std::fprintf(err, "%s\n", messageTable[1]);
+        std::fprintf(err, "%s\n", shownMessage(1).toLocal8Bit().constData());
         return ExitCode::NotFound;
     }
     if (devices.isEmpty()) {
-        std::fprintf(err, "No KX40T found.\n");
+        std::fprintf(err, "%s\n", QCoreApplication::translate("CommandLine", "No KX40T found.").toLocal8Bit().constData());
         return ExitCode::NotFound;
     }
     printDeviceTable(out, devices);
@@ -25,13 +28,21 @@ int printDeviceListing(std::FILE* out, std::FILE* err)
 
 void printDeviceTable(std::FILE* out, const QList<FoundDevice>& devices)
 {
-    std::fprintf(out, "%-10s %-7s %-5s %-20s %s\n", "LOCATION", "ADDRESS", "SPEED", "SERIAL", "ACCESS");
+    const auto row = [out](const QString& location, const QString& address, const QString& speed,
+                           const QString& serial, const QString& access) {
+        const QString text = paddedText(location, 10) + QLatin1Char(' ') + paddedText(address, 7) + QLatin1Char(' ')
+            + paddedText(speed, 5) + QLatin1Char(' ') + paddedText(serial, 20) + QLatin1Char(' ') + access;
+        std::fprintf(out, "%s\n", text.toLocal8Bit().constData());
+    };
+    row(QCoreApplication::translate("CommandLine", "LOCATION"), QCoreApplication::translate("CommandLine", "ADDRESS"),
+        QCoreApplication::translate("CommandLine", "SPEED"), QCoreApplication::translate("CommandLine", "SERIAL"),
+        QCoreApplication::translate("CommandLine", "ACCESS"));
     for (const FoundDevice& d : devices) {
         // The serial number comes from the device (the kernel passes it on unfiltered).
-        const QByteArray serial = d.serial.isEmpty() ? QByteArray("-") : shownDeviceText(d.serial).toLatin1();
-        std::fprintf(out, "%-10s %-7d %-5s %-20s %s\n", shownDeviceText(d.location).toLatin1().constData(),
-                     d.address, shownDeviceText(d.speed).toLatin1().constData(), serial.constData(),
-                     d.mayOpen ? "yes" : "no (see the udev rule in the manual)");
+        row(shownDeviceText(d.location), QString::number(d.address), shownDeviceText(d.speed),
+            d.serial.isEmpty() ? QStringLiteral("-") : shownDeviceText(d.serial),
+            d.mayOpen ? QCoreApplication::translate("CommandLine", "yes")
+                      : QCoreApplication::translate("CommandLine", "no (see the udev rule in the manual)"));
     }
     std::fflush(out);
 }

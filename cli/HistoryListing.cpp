@@ -3,6 +3,9 @@
 #include "cli/ExitCode.h"
 #include "records/History.h"
 
+#include "cli/TextColumns.h"
+
+#include <QCoreApplication>
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -38,9 +41,10 @@ QString versionsText(const HistoryRecord& r)
 QStringList historyTable(const QList<HistoryRecord>& records)
 {
     QList<QStringList> rows;
-    rows.append({QStringLiteral("START (UTC)"), QStringLiteral("FROM"), QStringLiteral("DEVICE"),
-                 QStringLiteral("SERIAL"), QStringLiteral("RESULT"), QStringLiteral("SECONDS"),
-                 QStringLiteral("SLEEP"), QStringLiteral("VERSIONS")});
+    rows.append({QCoreApplication::translate("CommandLine", "START (UTC)"), QCoreApplication::translate("CommandLine", "FROM"),
+                 QCoreApplication::translate("CommandLine", "DEVICE"), QCoreApplication::translate("CommandLine", "SERIAL"),
+                 QCoreApplication::translate("CommandLine", "RESULT"), QCoreApplication::translate("CommandLine", "SECONDS"),
+                 QCoreApplication::translate("CommandLine", "SLEEP"), QCoreApplication::translate("CommandLine", "VERSIONS")});
     for (const HistoryRecord& r : records) {
         QString result = r.result;
         if (!r.failedRequest.isEmpty())
@@ -56,13 +60,13 @@ QStringList historyTable(const QList<HistoryRecord>& records)
     QList<int> widths(rows.first().size(), 0);
     for (const QStringList& row : rows) {
         for (int i = 0; i < row.size(); ++i)
-            widths[i] = std::max(widths[i], int(row.at(i).size()));
+            widths[i] = std::max(widths[i], textColumns(row.at(i)));
     }
     QStringList lines;
     for (const QStringList& row : rows) {
         QString line;
         for (int i = 0; i < row.size(); ++i)
-            line += i + 1 < row.size() ? row.at(i).leftJustified(widths[i] + 2) : row.at(i);
+            line += i + 1 < row.size() ? paddedText(row.at(i), widths[i] + 2) : row.at(i);
         lines.append(line);
     }
     return lines;
@@ -78,7 +82,8 @@ int printHistory(const QString& path, bool json, std::FILE* out, std::FILE* err)
         for (const HistoryRecord& r : records)
             std::fprintf(out, "%s\n", QJsonDocument(historyToJson(r)).toJson(QJsonDocument::Compact).constData());
     } else if (records.isEmpty()) {
-        std::fprintf(err, "No updates recorded in %s.\n", qPrintable(path));
+        std::fprintf(err, "%s\n",
+                     QCoreApplication::translate("CommandLine", "No updates recorded in %1.").arg(path).toLocal8Bit().constData());
     } else {
         for (const QString& line : historyTable(records))
             std::fprintf(out, "%s\n", line.toLocal8Bit().constData());

@@ -81,7 +81,16 @@ void JsonReporter::versions(VersionStage stage, const QList<AreaRow>& rows)
 
 void JsonReporter::status(const QString& text)
 {
-    emitObject({{QStringLiteral("event"), QStringLiteral("status")}, {QStringLiteral("text"), text}});
+    status(UserText(text));
+}
+
+// Machines read the English text, and the identifier whatever the wording.
+void JsonReporter::status(const UserText& text)
+{
+    QJsonObject object{{QStringLiteral("event"), QStringLiteral("status")}, {QStringLiteral("text"), text.english()}};
+    if (!text.id().isEmpty())
+        object.insert(QStringLiteral("id"), text.id());
+    emitObject(object);
 }
 
 void JsonReporter::areaState(const QString& area, AreaState state)
@@ -104,16 +113,27 @@ void JsonReporter::sectorWritten(const ProgressSample& sample)
 
 void JsonReporter::notice(const QString& text)
 {
-    emitObject({{QStringLiteral("event"), QStringLiteral("notice")}, {QStringLiteral("text"), text}});
+    notice(UserText(text));
+}
+
+void JsonReporter::notice(const UserText& text)
+{
+    QJsonObject object{{QStringLiteral("event"), QStringLiteral("notice")}, {QStringLiteral("text"), text.english()}};
+    if (!text.id().isEmpty())
+        object.insert(QStringLiteral("id"), text.id());
+    emitObject(object);
 }
 
 void JsonReporter::result(const Outcome& outcome)
 {
-    emitObject({{QStringLiteral("event"), QStringLiteral("result")},
-                {QStringLiteral("exitCode"), outcome.exitCode},
-                {QStringLiteral("outcome"), outcome.kind},
-                {QStringLiteral("message"), outcome.message},
-                {QStringLiteral("detail"), outcome.detail}});
+    QJsonObject object{{QStringLiteral("event"), QStringLiteral("result")},
+                       {QStringLiteral("exitCode"), outcome.exitCode},
+                       {QStringLiteral("outcome"), outcome.kind},
+                       {QStringLiteral("message"), outcome.message},
+                       {QStringLiteral("detail"), outcome.detail}};
+    if (!outcome.id.isEmpty())
+        object.insert(QStringLiteral("id"), outcome.id);
+    emitObject(object);
 }
 
 void JsonReporter::runLog(const QString& path)

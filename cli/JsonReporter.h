@@ -15,10 +15,12 @@ public:
 
     void versions(VersionStage stage, const QList<AreaRow>& rows) override;
     void status(const QString& text) override;
+    void status(const UserText& text) override;
     void areaState(const QString& area, AreaState state) override;
     void progress(const ProgressSample& sample) override;
     void sectorWritten(const ProgressSample& sample) override;
     void notice(const QString& text) override;
+    void notice(const UserText& text) override;
     void result(const Outcome& outcome) override;
     void runLog(const QString& path) override;
 

@@ -1,5 +1,10 @@
 #include "cli/ProgressFormat.h"
 
+#include "texts/UserText.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,32 +33,32 @@ QString formatRate(double bytesPerSecond)
 {
     if (!std::isfinite(bytesPerSecond) || bytesPerSecond < 0)
         bytesPerSecond = 0;
+    // Decimal marks as the user's locale writes them.
+    const QLocale locale = shownLocale();
     if (bytesPerSecond < 1024)
-        return QStringLiteral("%1 B/s").arg(qRound64(bytesPerSecond));
+        return QStringLiteral("%1 B/s").arg(locale.toString(qRound64(bytesPerSecond)));
     if (bytesPerSecond < 1024 * 1024)
-        return QStringLiteral("%1 KiB/s").arg(bytesPerSecond / 1024, 0, 'f', 1);
-    return QStringLiteral("%1 MiB/s").arg(bytesPerSecond / (1024 * 1024), 0, 'f', 1);
+        return QStringLiteral("%1 KiB/s").arg(locale.toString(bytesPerSecond / 1024, 'f', 1));
+    return QStringLiteral("%1 MiB/s").arg(locale.toString(bytesPerSecond / (1024 * 1024), 'f', 1));
 }
 
 QString terminalProgressLine(const ProgressSample& s)
 {
-    return QStringLiteral("%1 %2%  %3 sector %4/%5  %6")
-        .arg(progressBar(s.value, s.total, barWidth))
-        .arg(progressPercent(s.value, s.total), 3)
-        .arg(s.area)
-        .arg(s.sector + 1)
-        .arg(s.sectors)
-        .arg(formatRate(s.bytesPerSecond));
+    const QLocale locale = shownLocale();
+    //: %1 bar, %2 percent (padded), %3 area name, %4/%5 sector of sectors, %6 transfer rate
+    return QCoreApplication::translate("CommandLine", "%1 %2%  %3 sector %4/%5  %6")
+        .arg(progressBar(s.value, s.total, barWidth),
+             locale.toString(progressPercent(s.value, s.total)).rightJustified(3), s.area,
+             locale.toString(s.sector + 1), locale.toString(s.sectors), formatRate(s.bytesPerSecond));
 }
 
 QString sectorWrittenLine(const ProgressSample& s)
 {
     // Sector numbers padded to the width of the count, so a log's columns line up.
-    const int width = int(QString::number(s.sectors).size());
-    return QStringLiteral("%1 sector %2/%3 written  %4%  %5")
-        .arg(s.area)
-        .arg(s.sector + 1, width)
-        .arg(s.sectors)
-        .arg(progressPercent(s.value, s.total), 3)
-        .arg(formatRate(s.bytesPerSecond));
+    const QLocale locale = shownLocale();
+    const QString count = locale.toString(s.sectors);
+    //: %1 area name, %2/%3 sector of sectors, %4 percent (padded), %5 transfer rate
+    return QCoreApplication::translate("CommandLine", "%1 sector %2/%3 written  %4%  %5")
+        .arg(s.area, locale.toString(s.sector + 1).rightJustified(count.size()), count,
+             locale.toString(progressPercent(s.value, s.total)).rightJustified(3), formatRate(s.bytesPerSecond));
 }

@@ -3,7 +3,10 @@
 #include "texts/UserTexts.h"
 #include "cli/ExitCode.h"
 #include "cli/ProgressFormat.h"
+#include "cli/TextColumns.h"
 #include "messages/DeviceText.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -35,34 +38,36 @@ void TextReporter::endProgressLine()
 void TextReporter::versions(VersionStage stage, const QList<AreaRow>& rows)
 {
     const QString none = QStringLiteral("-");
+    const QString noVersion = QCoreApplication::translate("CommandLine", "(none)");
     // A reported area without a version: an update of it did not finish.
-    const auto deviceText = [&none](const AreaRow& row) {
+    const auto deviceText = [&none, &noVersion](const AreaRow& row) {
         if (!row.reported)
             return none;
-        return row.deviceVersion.isEmpty() ? QStringLiteral("(none)") : shownDeviceText(row.deviceVersion);
+        return row.deviceVersion.isEmpty() ? noVersion : shownDeviceText(row.deviceVersion);
     };
-    int width = 4;
+    const QString areaHeading = QCoreApplication::translate("CommandLine", "Area");
+    const QString deviceHeading = QCoreApplication::translate("CommandLine", "Device");
+    int width = textColumns(areaHeading);
     for (const AreaRow& row : rows)
-        width = std::max(width, int(shownDeviceText(row.area).size()));
-    int deviceWidth = 6;
+        width = std::max(width, textColumns(shownDeviceText(row.area)));
+    int deviceWidth = textColumns(deviceHeading);
     for (const AreaRow& row : rows)
-        deviceWidth = std::max(deviceWidth, int(deviceText(row).size()));
+        deviceWidth = std::max(deviceWidth, textColumns(deviceText(row)));
 
-    line(out, stage == VersionStage::Device ? QStringLiteral("Firmware versions:")
-                                            : QStringLiteral("Firmware versions after the update:"));
+    line(out, stage == VersionStage::Device
+                  ? QCoreApplication::translate("CommandLine", "Firmware versions:")
+                  : QCoreApplication::translate("CommandLine", "Firmware versions after the update:"));
     line(out, QStringLiteral("  %1  %2  %3")
-                  .arg(QStringLiteral("Area"), -width)
-                  .arg(QStringLiteral("Device"), -deviceWidth)
-                  .arg(QStringLiteral("Image")));
+                  .arg(paddedText(areaHeading, width), paddedText(deviceHeading, deviceWidth),
+                       QCoreApplication::translate("CommandLine", "Image")));
     for (const AreaRow& row : rows) {
         QString text = QStringLiteral("  %1  %2  %3")
-                           .arg(shownDeviceText(row.area), -width)
-                           .arg(deviceText(row), -deviceWidth)
-                           .arg(row.inImage ? shownDeviceText(row.imageVersion) : none);
+                           .arg(paddedText(shownDeviceText(row.area), width), paddedText(deviceText(row), deviceWidth),
+                                row.inImage ? shownDeviceText(row.imageVersion) : none);
         while (text.endsWith(QLatin1Char(' ')))
             text.chop(1);
         if (stage == VersionStage::Device && row.toWrite)
-            text += QLatin1String(messageTable[9]);  // " to be updated."
+            text += shownMessage(9);  // " to be updated."
         line(out, text);
     }
 }
@@ -72,9 +77,14 @@ void TextReporter::status(const QString& text)
     line(out, text);
 }
 
+void TextReporter::status(const UserText& text)
+{
+    line(out, text.translated());
+}
+
 void TextReporter::areaState(const QString& area, AreaState state)
 {
-    line(out, shownDeviceText(area) + QLatin1String(messageTable[state == AreaState::Updating ? 10 : 11]));
+    line(out, shownDeviceText(area) + shownMessage(state == AreaState::Updating ? 10 : 11));
 }
 
 void TextReporter::progress(const ProgressSample& sample)
@@ -101,16 +111,23 @@ void TextReporter::notice(const QString& text)
     line(err, text);
 }
 
+void TextReporter::notice(const UserText& text)
+{
+    line(err, text.translated());
+}
+
 void TextReporter::result(const Outcome& outcome)
 {
     const bool good = outcome.exitCode == ExitCode::Ok || outcome.exitCode == ExitCode::UpdateAvailable;
-    if (!outcome.message.isEmpty())
-        line(good ? out : err, outcome.message);
-    if (!outcome.detail.isEmpty())
-        line(good ? out : err, QStringLiteral("kx40t-update: ") + outcome.detail);
+    const QString message = outcome.shownMessage.isEmpty() ? outcome.message : outcome.shownMessage;
+    const QString detail = outcome.shownDetail.isEmpty() ? outcome.detail : outcome.shownDetail;
+    if (!message.isEmpty())
+        line(good ? out : err, message);
+    if (!detail.isEmpty())
+        line(good ? out : err, QStringLiteral("kx40t-update: ") + detail);
 }
 
 void TextReporter::runLog(const QString& path)
 {
-    line(err, QStringLiteral("kx40t-update: ") + QString::fromLatin1(runLogText).arg(path));
+    line(err, QStringLiteral("kx40t-update: ") + userText(runLogText).arg(path).translated());
 }

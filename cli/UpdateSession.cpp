@@ -17,15 +17,15 @@
 
 namespace {
 
-QString message(int index)
+UserText message(int index)
 {
-    return QString::fromLatin1(messageTable[index]);
+    return messageText(index);
 }
 
-// Names the failed step for the operator; the window shows only message 4.
-QString commandName(int cmdId)
+// The command line's own texts, beside the shared ones.
+UserText cliText(const char* source, const char* id = nullptr)
 {
-    return requestName(cmdId);
+    return UserText("CommandLine", source, id);
 }
 
 // The found-but-unusable outcomes: the interface is there, the user must act differently.
@@ -66,8 +66,9 @@ UpdateSession::UpdateSession(const CliOptions& opts, Reporter& out, QObject* par
             onUpdateVerified();
     });
     connect(returnWatch.get(), &ReturnWatch::notReturned, this, [this] {
-        finish({ExitCode::NotConfirmed, QStringLiteral("not-confirmed"), QString::fromLatin1(notBackText),
-                QStringLiteral("the interface was not back a minute after the port search that follows its restart")});
+        finish(makeOutcome(ExitCode::NotConfirmed, QStringLiteral("not-confirmed"), userText(notBackText, "not-back"),
+                           cliText(QT_TRANSLATE_NOOP("CommandLine", "the interface was not back a minute after the "
+                                                                    "port search that follows its restart"))));
     });
 }
 
@@ -86,10 +87,12 @@ void UpdateSession::start()
     beginRecord();
     // The whole image is checked before the device is touched.
     if (!engine->loadUpdateFile(options.imagePath)) {
-        finish({ExitCode::ImageDamaged, QStringLiteral("damaged"), message(15),
-                options.imagePath == QLatin1String(embeddedImagePath)
-                    ? QString()
-                    : QStringLiteral("cannot load %1: %2").arg(options.imagePath, engine->updateFileError())});
+        finish(makeOutcome(ExitCode::ImageDamaged, QStringLiteral("damaged"), message(15),
+                           options.imagePath == QLatin1String(embeddedImagePath)
+                               ? UserText()
+                               : cliText(QT_TRANSLATE_NOOP("CommandLine", "cannot load %1: %2"))
+                                     .arg(options.imagePath)
+                                     .arg(engine->updateFileError())));
         return;
     }
     engine->startTask(eTask_ReadVersion);
@@ -104,10 +107,13 @@ void UpdateSession::interrupt(int signo)
         // next run repairs (its half-written area reports no version and is selected again).
         if (signo == refusedSignal && interruptClock.isValid() && interruptClock.elapsed() <= kStopWindowMs) {
             engine->stopTask();
-            finish({ExitCode::interruptedBy(signo), QStringLiteral("stopped"),
-                    QStringLiteral("Update stopped. The interface may not work until it is updated again;\n"
-                                   "run the updater again to finish the update."),
-                    QStringLiteral("stopped by signal %1 during the update").arg(signo)});
+            finish(makeOutcome(
+                ExitCode::interruptedBy(signo), QStringLiteral("stopped"),
+                cliText(QT_TRANSLATE_NOOP("CommandLine",
+                                          "Update stopped. The interface may not work until it is updated again;\n"
+                                          "run the updater again to finish the update."),
+                        "update-stopped"),
+                cliText(QT_TRANSLATE_NOOP("CommandLine", "stopped by signal %1 during the update")).arg(signo)));
             return;
         }
         // A half-written interface must be finished and restarted by the updater.
@@ -116,15 +122,15 @@ void UpdateSession::interrupt(int signo)
         interruptClock.start();
         return;
     }
-    finish({ExitCode::interruptedBy(signo), QStringLiteral("interrupted"), QString(),
-            QStringLiteral("interrupted by signal %1").arg(signo)});
+    finish(makeOutcome(ExitCode::interruptedBy(signo), QStringLiteral("interrupted"), UserText(),
+                       cliText(QT_TRANSLATE_NOOP("CommandLine", "interrupted by signal %1")).arg(signo)));
 }
 
-void UpdateSession::setStatus(const QString& text)
+void UpdateSession::setStatus(const UserText& text)
 {
-    if (text == lastStatus)
+    if (text.english() == lastStatus)
         return;
-    lastStatus = text;
+    lastStatus = text.english();
     reporter.status(text);
 }
 
@@ -198,24 +204,24 @@ void UpdateSession::onCommandDone(bool error, int reqId, int* result)
         if (task == eTask_ReadVersion) {
             const DeviceProblem problem = lastDeviceProblem();
             // The same advice as the window gives; the driver's own words name the device node.
-            const QString advice = deviceProblemMessage(problem.kind);
+            const UserText advice = deviceProblemText(problem.kind);
             if (engine->isDriverAvailable() && !advice.isEmpty())
-                finish({ExitCode::NotFound, problemStatus(problem.kind), advice, problem.text});
+                finish(makeOutcome(ExitCode::NotFound, problemStatus(problem.kind), advice, problem.text));
             else if (engine->isDriverAvailable() && problem.kind != DeviceProblem::None)
-                finish({ExitCode::NotFound, problemStatus(problem.kind), problem.text, QString()});
+                finish(makeOutcome(ExitCode::NotFound, problemStatus(problem.kind), problem.text, UserText()));
             else if (engine->isDriverAvailable())
-                finish({ExitCode::NotFound, QStringLiteral("not-detected"), message(0), QString()});
+                finish(makeOutcome(ExitCode::NotFound, QStringLiteral("not-detected"), message(0), UserText()));
             else
-                finish({ExitCode::NotFound, QStringLiteral("no-driver"), message(1), QString()});
+                finish(makeOutcome(ExitCode::NotFound, QStringLiteral("no-driver"), message(1), UserText()));
         } else if (task == eTask_Restart) {
             watchForReturn();
         } else {
-            fail(reqId, QStringLiteral("the interface was not found again"));
+            fail(reqId, cliText(QT_TRANSLATE_NOOP("CommandLine", "the interface was not found again")));
         }
         return;
     case eCmd_VersionNumber:
         if (error) {
-            fail(reqId, QString());
+            fail(reqId, UserText());
         } else if (task == eTask_ReadVersion) {
             onVersionsRead();
         } else if (task == eTask_Restart) {
@@ -224,7 +230,7 @@ void UpdateSession::onCommandDone(bool error, int reqId, int* result)
         return;
     case eCmd_ChecksumNotify:
         if (error) {
-            fail(reqId, QString());
+            fail(reqId, UserText());
             return;
         }
         if (reportedArea > 0 && reportedArea <= engine->areas().size())
@@ -236,7 +242,7 @@ void UpdateSession::onCommandDone(bool error, int reqId, int* result)
     case eCmd_SectorEraseAndUpdate:
     case eCmd_SectorUpdate:
         if (error)
-            fail(reqId, QString());
+            fail(reqId, UserText());
         else
             reporter.sectorWritten(currentSample());
         return;
@@ -248,7 +254,7 @@ void UpdateSession::onCommandDone(bool error, int reqId, int* result)
     case eCmd_CompoundMetaDataTransmit:
     case eCmd_SectorErase:
         if (error)
-            fail(reqId, QString());
+            fail(reqId, UserText());
         return;
     default:
         // eCmd_UpdateModeEntry and eCmd_Restart: their failures surface through the port search
@@ -268,11 +274,16 @@ void UpdateSession::onVersionsRead()
         return row.reported && row.inImage && row.deviceVersion.isEmpty();
     });
     if (unfinished) {
-        reporter.notice(options.check ? QStringLiteral("An earlier update did not finish; run the updater to complete it.")
-                                      : QStringLiteral("An earlier update did not finish; this run will complete it."));
+        reporter.notice(options.check
+                            ? cliText(QT_TRANSLATE_NOOP("CommandLine",
+                                                        "An earlier update did not finish; run the updater to complete it."),
+                                      "unfinished-earlier-update")
+                            : cliText(QT_TRANSLATE_NOOP("CommandLine",
+                                                        "An earlier update did not finish; this run will complete it."),
+                                      "completing-earlier-update"));
     }
     if (!engine->hasAreasToUpdate()) {
-        finish({ExitCode::Ok, QStringLiteral("current"), message(2), QString()});
+        finish(makeOutcome(ExitCode::Ok, QStringLiteral("current"), message(2), UserText()));
         return;
     }
     areasToWrite.clear();
@@ -281,8 +292,10 @@ void UpdateSession::onVersionsRead()
             areasToWrite.append(area->areaName());
     }
     if (options.check) {
-        finish({ExitCode::UpdateAvailable, QStringLiteral("update-available"),
-                QStringLiteral("Update available: %1").arg(areasToWrite.join(QStringLiteral(", "))), QString()});
+        finish(makeOutcome(ExitCode::UpdateAvailable, QStringLiteral("update-available"),
+                           cliText(QT_TRANSLATE_NOOP("CommandLine", "Update available: %1"), "update-available")
+                               .arg(areasToWrite.join(QStringLiteral(", "))),
+                           UserText()));
         return;
     }
     // Started from the event loop, not inside the engine's report: the engine is still
@@ -303,27 +316,32 @@ void UpdateSession::onUpdateVerified()
     // The device must now report the image's version for every area written.
     const QList<VersionRecord> device = engine->deviceVersions();
     const QList<const UFAreaData*> list = engine->areas();
-    QStringList mismatches;
+    QList<UserText> mismatches;
     for (const QString& name : areasToWrite) {
         const auto image = std::find_if(list.begin(), list.end(),
                                         [&](const UFAreaData* a) { return a->areaName() == name; });
         const auto found = std::find_if(device.begin(), device.end(),
                                         [&](const VersionRecord& r) { return r.areaName == name; });
         if (found == device.end())
-            mismatches.append(QStringLiteral("%1 not reported").arg(name));
+            mismatches.append(cliText(QT_TRANSLATE_NOOP("CommandLine", "%1 not reported")).arg(name));
         else if (image == list.end() || !sameVersion(found->version, (*image)->version()))
-            mismatches.append(QStringLiteral("%1 reports %2").arg(name, shownDeviceText(found->version.trimmed())));
+            mismatches.append(cliText(QT_TRANSLATE_NOOP("CommandLine", "%1 reports %2"))
+                                  .arg(name)
+                                  .arg(shownDeviceText(found->version.trimmed())));
     }
     if (!mismatches.isEmpty()) {
         reporter.versions(VersionStage::Updated, areaRows());
-        finish({ExitCode::UpdateFailed, QStringLiteral("failed"), message(4),
-                QStringLiteral("after the restart: %1").arg(mismatches.join(QStringLiteral("; ")))});
+        UserText joined = mismatches.takeFirst();
+        for (const UserText& more : mismatches)
+            joined = UserText(QStringLiteral("%1; %2")).arg(joined).arg(more);
+        finish(makeOutcome(ExitCode::UpdateFailed, QStringLiteral("failed"), message(4),
+                           cliText(QT_TRANSLATE_NOOP("CommandLine", "after the restart: %1")).arg(joined)));
         return;
     }
     setStatus(message(13));
     reporter.versions(VersionStage::Updated, areaRows());
     engine->clearUpdateFile();
-    finish({ExitCode::Ok, QStringLiteral("updated"), QString(), QString()});
+    finish(makeOutcome(ExitCode::Ok, QStringLiteral("updated"), UserText(), UserText()));
 }
 
 // The firmware is written and the device restarted, but it is not back yet: nothing is left
@@ -331,7 +349,7 @@ void UpdateSession::onUpdateVerified()
 void UpdateSession::watchForReturn()
 {
     updating = false;
-    setStatus(QString::fromLatin1(notBackYetText));
+    setStatus(userText(notBackYetText, "waiting-for-return"));
     returnWatch->start();
 }
 
@@ -405,13 +423,14 @@ ProgressSample UpdateSession::currentSample() const
     return sample;
 }
 
-void UpdateSession::fail(int reqId, const QString& detail)
+void UpdateSession::fail(int reqId, const UserText& detail)
 {
-    QString context = QStringLiteral("%1 failed").arg(commandName(reqId));
-    if (!detail.isEmpty())
-        context += QStringLiteral(": ") + detail;
-    failedRequest = commandName(reqId);
-    finish({ExitCode::UpdateFailed, QStringLiteral("failed"), message(4), context});
+    UserText context = detail.isEmpty() ? cliText(QT_TRANSLATE_NOOP("CommandLine", "%1 failed")).arg(requestText(reqId))
+                                        : cliText(QT_TRANSLATE_NOOP("CommandLine", "%1 failed: %2"))
+                                              .arg(requestText(reqId))
+                                              .arg(detail);
+    failedRequest = requestName(reqId);
+    finish(makeOutcome(ExitCode::UpdateFailed, QStringLiteral("failed"), message(4), context));
 }
 
 void UpdateSession::finish(const Outcome& outcome)

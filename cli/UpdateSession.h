@@ -47,7 +47,7 @@ private:
     void onProgressChanged(int value);
     void onCommandDone(bool error, int reqId, int* result);
 
-    void setStatus(const QString& text);
+    void setStatus(const UserText& text);
     void onVersionsRead();
     void onUpdateVerified();
     void watchForReturn();
@@ -55,7 +55,7 @@ private:
     QList<AreaRow> areaRows() const;
     ProgressSample currentSample() const;
     qint64 blockBytes(int areaIndex, int sector, int block) const;
-    void fail(int reqId, const QString& detail);
+    void fail(int reqId, const UserText& detail);
     void finish(const Outcome& outcome);
 
     // UpdateSessionGuards.cpp: the computer around the update, and the run's record.

@@ -88,17 +88,19 @@ bool UpdateSession::powerAllowsUpdate()
     case PowerVerdict::Go:
         return true;
     case PowerVerdict::Warn:
-        reporter.notice(QString::fromLatin1(onBatteryText).arg(shownPercent(power.percentage)));
+        reporter.notice(userText(onBatteryText, "on-battery").arg(shownPercent(power.percentage)));
         return true;
     case PowerVerdict::Refuse:
         break;
     }
-    const QString text = QString::fromLatin1(lowBatteryText).arg(shownPercent(power.percentage));
+    const UserText text = userText(lowBatteryText, "low-battery").arg(shownPercent(power.percentage));
     if (options.ignorePower) {
-        reporter.notice(text + QStringLiteral(" (going on: --ignore-power)"));
+        reporter.notice(UserText("CommandLine", QT_TRANSLATE_NOOP("CommandLine", "%1 (going on: --ignore-power)"),
+                                 "low-battery-ignored")
+                            .arg(text));
         return true;
     }
-    finish({ExitCode::PowerTooLow, QStringLiteral("low-battery"), text, QString()});
+    finish(makeOutcome(ExitCode::PowerTooLow, QStringLiteral("low-battery"), text, UserText()));
     return false;
 }
 

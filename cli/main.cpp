@@ -1,5 +1,6 @@
 // kx40t-update: the command-line front end of the KX40T Firmware Updater.
 
+#include "texts/Language.h"
 #include "texts/UserTexts.h"
 #include "cli/CliOptions.h"
 #include "cli/DeviceListing.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kx40t-update"));
     QCoreApplication::setApplicationVersion(QLatin1String(versionText));
+    installTranslations();
 
     const ParseResult parsed = parseCommandLine(QCoreApplication::arguments());
     switch (parsed.outcome) {
@@ -36,8 +38,10 @@ int main(int argc, char* argv[])
         std::fprintf(stdout, "%s\n", parsed.text.trimmed().toLocal8Bit().constData());
         return ExitCode::Ok;
     case ParseOutcome::Error:
-        std::fprintf(stderr, "kx40t-update: %s\nTry 'kx40t-update --help' for more information.\n",
-                     parsed.text.toLocal8Bit().constData());
+        std::fprintf(stderr, "kx40t-update: %s\n%s\n", parsed.text.toLocal8Bit().constData(),
+                     QCoreApplication::translate("CommandLine", "Try 'kx40t-update --help' for more information.")
+                         .toLocal8Bit()
+                         .constData());
         return ExitCode::Usage;
     case ParseOutcome::Run:
         break;
@@ -54,8 +58,13 @@ int main(int argc, char* argv[])
     const DriverChoice driver = installDriverFromEnvironment(options.driver);
     // Another update file is for tests against the virtual KX40T only, never for a real one.
     if (options.imagePath != QLatin1String(embeddedImagePath) && driver != DriverChoice::Sim) {
-        std::fprintf(stderr, "kx40t-update: --image is only for the virtual KX40T (--driver sim)\n"
-                             "Try 'kx40t-update --help' for more information.\n");
+        std::fprintf(stderr, "kx40t-update: %s\n%s\n",
+                     QCoreApplication::translate("CommandLine", "--image is only for the virtual KX40T (--driver sim)")
+                         .toLocal8Bit()
+                         .constData(),
+                     QCoreApplication::translate("CommandLine", "Try 'kx40t-update --help' for more information.")
+                         .toLocal8Bit()
+                         .constData());
         uninstallDriver();
         return ExitCode::Usage;
     }

@@ -1,9 +1,10 @@
 # kx40t_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [TIMEOUT <s>])
 # Builds one Qt Test executable and registers it with CTest. Widgets run offscreen.
 # The computer around a test run: no system bus (a suite that wants logind or UPower starts its
-# own), and the history and logs of the programs under test kept in the build tree.
+# own), the history and logs of the programs under test kept in the build tree, and the C
+# locale, so the programs speak the English the tests expect whatever the caller's language.
 set(KX40T_TEST_HOST_ENV
-    "DBUS_SYSTEM_BUS_ADDRESS=unix:path=${CMAKE_BINARY_DIR}/no-system-bus;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state")
+    "DBUS_SYSTEM_BUS_ADDRESS=unix:path=${CMAKE_BINARY_DIR}/no-system-bus;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state;LANG=C.UTF-8;LC_ALL=;LC_MESSAGES=;LANGUAGE=")
 
 function(kx40t_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})

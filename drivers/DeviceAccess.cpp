@@ -100,7 +100,7 @@ AccessSituation currentAccessSituation()
     return situation;
 }
 
-QString deviceProblemMessage(DeviceProblem::Kind kind, const AccessSituation& situation)
+UserText deviceProblemText(DeviceProblem::Kind kind, const AccessSituation& situation)
 {
     switch (kind) {
     case DeviceProblem::NoPermission: return noPermissionMessage(situation);
@@ -108,10 +108,20 @@ QString deviceProblemMessage(DeviceProblem::Kind kind, const AccessSituation& si
     case DeviceProblem::None:
     case DeviceProblem::NotSelected: break;
     }
-    return QString();
+    return UserText();
+}
+
+UserText deviceProblemText(DeviceProblem::Kind kind)
+{
+    return deviceProblemText(kind, kind == DeviceProblem::NoPermission ? currentAccessSituation() : AccessSituation());
+}
+
+QString deviceProblemMessage(DeviceProblem::Kind kind, const AccessSituation& situation)
+{
+    return deviceProblemText(kind, situation).english();
 }
 
 QString deviceProblemMessage(DeviceProblem::Kind kind)
 {
-    return deviceProblemMessage(kind, kind == DeviceProblem::NoPermission ? currentAccessSituation() : AccessSituation());
+    return deviceProblemText(kind).english();
 }

@@ -32,3 +32,7 @@ QString deviceProblemMessage(DeviceProblem::Kind kind, const AccessSituation& si
 // The same, with the situation found on this computer now (logind is asked only when the
 // rule is installed and the user may not open the KX40T).
 QString deviceProblemMessage(DeviceProblem::Kind kind);
+
+// Both as texts in English and in the user's language.
+UserText deviceProblemText(DeviceProblem::Kind kind, const AccessSituation& situation);
+UserText deviceProblemText(DeviceProblem::Kind kind);

@@ -15,6 +15,9 @@ packages=(
   clang libclang-rt-14-dev
   dbus-daemon python3-dbusmock           # logind and UPower played on a private bus in tests
   lintian desktop-file-utils appstream   # the package's validators (ctest label package)
+  qt6-l10n-tools qt6-tools-dev           # lupdate and lrelease: the translations (qt_add_translations)
+  qt6-translations-l10n                  # Qt's own texts (standard buttons) in the user's language
+  fonts-noto-cjk openbox xdotool         # screenshots of the window in every language
 )
 
 missing=()

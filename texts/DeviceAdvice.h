@@ -4,6 +4,8 @@
 // the situation: whether the udev rule is installed, and whether this program runs in the
 // session of the user at the computer's own seat (the only one the rule lets in).
 
+#include "texts/UserTexts.h"
+
 #include <QString>
 
 #ifndef KX40T_UDEV_RULE
@@ -18,51 +20,57 @@ struct AccessSituation {
     SeatState seat = SeatState::Unknown;
 };
 
-inline constexpr const char noPermissionCause[] = "The KX40T is connected, but this user may not use it.";
-inline constexpr const char inUseCause[] = "The KX40T is connected, but another program is using it.";
+inline constexpr const char noPermissionCause[] =
+    QT_TRANSLATE_NOOP("UserTexts", "The KX40T is connected, but this user may not use it.");
+inline constexpr const char inUseCause[] =
+    QT_TRANSLATE_NOOP("UserTexts", "The KX40T is connected, but another program is using it.");
 inline constexpr const char inUseRemedy[] =
-    "Close the other program (or the other copy of the updater) and try again.";
+    QT_TRANSLATE_NOOP("UserTexts", "Close the other program (or the other copy of the updater) and try again.");
 
 // The remedy for a KX40T this user may not open, for the given situation.
-inline QString noPermissionRemedy(const AccessSituation& situation)
+inline UserText noPermissionRemedy(const AccessSituation& situation)
 {
     if (situation.installedRule.isEmpty()) {
-        return QStringLiteral(
-            "Install the udev rule " KX40T_UDEV_RULE ", which lets the user at the computer use it.\n"
-            "It comes with the kx40t-updater package; from a source build, copy\n"
-            "build/packaging/" KX40T_UDEV_RULE " to /etc/udev/rules.d/, then run\n"
-            "'sudo udevadm control --reload-rules && sudo udevadm trigger'\n"
-            "and plug the KX40T in again.");
+        return userText(QT_TRANSLATE_NOOP("UserTexts",
+                                          "Install the udev rule %1, which lets the user at the computer use it.\n"
+                                          "It comes with the kx40t-updater package; from a source build, copy\n"
+                                          "build/packaging/%1 to /etc/udev/rules.d/, then run\n"
+                                          "'sudo udevadm control --reload-rules && sudo udevadm trigger'\n"
+                                          "and plug the KX40T in again."))
+            .arg(QStringLiteral(KX40T_UDEV_RULE));
     }
     switch (situation.seat) {
     case SeatState::Elsewhere:
-        return QStringLiteral(
-                   "The udev rule %1 lets only the user at the computer's own desktop use it,\n"
-                   "and this program does not run in that session (a remote or background login).\n"
-                   "Run the updater from the computer's own desktop session, or as root.")
+        return userText(QT_TRANSLATE_NOOP("UserTexts",
+                                          "The udev rule %1 lets only the user at the computer's own desktop use it,\n"
+                                          "and this program does not run in that session (a remote or background login).\n"
+                                          "Run the updater from the computer's own desktop session, or as root."))
             .arg(situation.installedRule);
     case SeatState::AtSeat:
-        return QStringLiteral(
-                   "The udev rule %1 is installed but has not yet taken effect for this KX40T.\n"
-                   "Plug the KX40T in again, or run 'sudo udevadm trigger'.")
+        return userText(QT_TRANSLATE_NOOP("UserTexts",
+                                          "The udev rule %1 is installed but has not yet taken effect for this KX40T.\n"
+                                          "Plug the KX40T in again, or run 'sudo udevadm trigger'."))
             .arg(situation.installedRule);
     case SeatState::Unknown:
         break;
     }
-    return QStringLiteral(
-               "The udev rule %1 lets only the user at the computer's own desktop use it.\n"
-               "Run the updater from the computer's own desktop session, or as root;\n"
-               "if that is where you are, plug the KX40T in again.")
+    return userText(QT_TRANSLATE_NOOP("UserTexts",
+                                      "The udev rule %1 lets only the user at the computer's own desktop use it.\n"
+                                      "Run the updater from the computer's own desktop session, or as root;\n"
+                                      "if that is where you are, plug the KX40T in again."))
         .arg(situation.installedRule);
 }
 
 // Cause and remedy, as one message.
-inline QString noPermissionMessage(const AccessSituation& situation)
+inline UserText noPermissionMessage(const AccessSituation& situation)
 {
-    return QLatin1String(noPermissionCause) + QLatin1Char('\n') + noPermissionRemedy(situation);
+    return UserText(QStringLiteral("%1\n%2"))
+        .arg(userText(noPermissionCause, "no-permission"))
+        .arg(noPermissionRemedy(situation))
+        .withId("no-permission");
 }
 
-inline QString inUseMessage()
+inline UserText inUseMessage()
 {
-    return QLatin1String(inUseCause) + QLatin1Char('\n') + QLatin1String(inUseRemedy);
+    return UserText(QStringLiteral("%1\n%2")).arg(userText(inUseCause)).arg(userText(inUseRemedy)).withId("in-use");
 }
