@@ -43,8 +43,14 @@ ParseResult parseCommandLine(const QStringList& arguments)
     const QCommandLineOption deviceOption(
         QStringLiteral("device"),
         QStringLiteral("Update the KX40T at this location (as --list shows it, e.g. 1-4.2) or with this serial\n"
-                       "number; without it the first one found is used."),
-        QStringLiteral("location|serial"));
+                       "number; without it the first one found is used. A comma-separated list updates\n"
+                       "those KX40Ts at once, as --all does."),
+        QStringLiteral("location|serial[,...]"));
+    const QCommandLineOption allOption(
+        QStringLiteral("all"),
+        QStringLiteral("Update every KX40T connected at the start, all at once, and end with a table of\n"
+                       "what happened to each (with --check: report every one's versions). Exit 0 when\n"
+                       "every one runs the image's firmware, 1 when any failed, 2 when none was found."));
     const QCommandLineOption ignorePowerOption(
         QStringLiteral("ignore-power"),
         QStringLiteral("Update even when the computer runs on a battery below 10 %."));
@@ -64,6 +70,7 @@ ParseResult parseCommandLine(const QStringList& arguments)
     parser.addOption(jsonOption);
     parser.addOption(listOption);
     parser.addOption(deviceOption);
+    parser.addOption(allOption);
     parser.addOption(imageOption);
     parser.addOption(ignorePowerOption);
     parser.addOption(historyOption);
@@ -103,12 +110,35 @@ ParseResult parseCommandLine(const QStringList& arguments)
     options.list = parser.isSet(listOption);
     options.ignorePower = parser.isSet(ignorePowerOption);
     options.history = parser.isSet(historyOption);
+    options.all = parser.isSet(allOption);
     if (parser.isSet(deviceOption)) {
         options.device = parser.value(deviceOption).trimmed();
         if (options.device.isEmpty()) {
             result.text = QStringLiteral("Option 'device' needs a location or a serial number.");
             return result;
         }
+        if (options.device.contains(QLatin1Char(','))) {
+            for (const QString& item : options.device.split(QLatin1Char(','))) {
+                const QString selector = item.trimmed();
+                if (selector.isEmpty()) {
+                    result.text = QStringLiteral("Option 'device' has an empty item in '%1'.").arg(options.device);
+                    return result;
+                }
+                if (!options.devices.contains(selector))
+                    options.devices.append(selector);
+            }
+            options.device.clear();
+        }
+    }
+    if (options.all && parser.isSet(deviceOption)) {
+        result.text = QStringLiteral("Options 'all' and 'device' cannot be used together.");
+        return result;
+    }
+    if (coversSeveralUnits(options) && (options.list || options.history)) {
+        result.text = QStringLiteral("Option '%1' cannot be used with '%2'.")
+                          .arg(options.all ? QStringLiteral("all") : QStringLiteral("device"),
+                               options.list ? QStringLiteral("list") : QStringLiteral("history"));
+        return result;
     }
     if (parser.isSet(driverOption)) {
         options.driver = parser.value(driverOption);

@@ -22,8 +22,9 @@ public:
     void result(const Outcome& outcome) override;
     void runLog(const QString& path) override;
 
-private:
+    // Writes any event object as one line, controls escaped as in every other event.
     void emitObject(const QJsonObject& object);
 
+private:
     std::FILE* out;
 };
