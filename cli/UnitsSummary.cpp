@@ -110,6 +110,7 @@ void printUnitsTable(std::FILE* out, const QList<UnitSummary>& units)
     };
     QList<Row> rows{{QStringLiteral("LOCATION"), QStringLiteral("SERIAL"), QStringLiteral("VERSIONS"),
                      QStringLiteral("RESULT"), QStringLiteral("TIME")}};
+    // The result comes last: a failure's message is long, and the other columns stay together.
     for (const UnitSummary& u : units) {
         const QString before = shownVersions(u.before);
         const QString versions = u.after.isEmpty() ? before : before + QStringLiteral(" -> ") + shownVersions(u.after);
@@ -121,15 +122,15 @@ void printUnitsTable(std::FILE* out, const QList<UnitSummary>& units)
         widths[0] = std::max(widths[0], int(r.location.size()));
         widths[1] = std::max(widths[1], int(r.serial.size()));
         widths[2] = std::max(widths[2], int(r.versions.size()));
-        widths[3] = std::max(widths[3], int(r.result.size()));
+        widths[3] = std::max(widths[3], int(r.time.size()));
     }
     for (const Row& r : rows) {
         const QString line = QStringLiteral("%1  %2  %3  %4  %5")
                                  .arg(r.location, -widths[0])
                                  .arg(r.serial, -widths[1])
                                  .arg(r.versions, -widths[2])
-                                 .arg(r.result, -widths[3])
-                                 .arg(r.time);
+                                 .arg(r.time, widths[3])
+                                 .arg(r.result);
         std::fprintf(out, "%s\n", shownOutputText(line).toLocal8Bit().constData());
     }
     std::fflush(out);

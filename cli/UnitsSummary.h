@@ -29,7 +29,7 @@ QString unitResultText(const UnitSummary& unit);
 // failed, 2 when there were none.
 int unitsExitCode(const QList<UnitSummary>& units);
 
-// The table: location, serial, versions before -> after, result, time. Device text is escaped.
+// The table: location, serial, versions before -> after, time, result. Device text is escaped.
 void printUnitsTable(std::FILE* out, const QList<UnitSummary>& units);
 
 // The same as one JSON object ("summary" event).

@@ -212,11 +212,16 @@ private:
 
     void draw()
     {
+        QByteArray frame;
+        for (const Line& line : lines)
+            frame += "\r" + render(line).toLocal8Bit() + "\x1b[K\n";
+        if (drawn > 0 && frame == lastFrame)
+            return;
+        lastFrame = frame;
         QByteArray bytes;
         if (drawn > 0)
             bytes += "\x1b[" + QByteArray::number(drawn) + "A";
-        for (const Line& line : lines)
-            bytes += "\r" + render(line).toLocal8Bit() + "\x1b[K\n";
+        bytes += frame;
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
         std::fflush(out);
         drawn = int(lines.size());
@@ -241,6 +246,7 @@ private:
     int serialWidth = 0;
     QList<Line> lines;
     int drawn = 0;  // lines of the units drawn last, above the cursor
+    QByteArray lastFrame;
     QElapsedTimer drawClock;
 };
 

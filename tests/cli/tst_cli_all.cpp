@@ -174,7 +174,8 @@ void TestCliAll::updatesEveryChosenUnit()
         const QString location = QStringLiteral("sim-%1").arg(n);
         if (written.contains(n)) {
             checkWritten(dir, n);
-            QVERIFY2(rows.value(location).contains(QLatin1String("V1.00 V1.00 -> V2.00 V2.00 updated")),
+            QVERIFY2(rows.value(location).contains(QLatin1String("V1.00 V1.00 -> V2.00 V2.00"))
+                         && rows.value(location).endsWith(QLatin1String(" s updated")),
                      qPrintable(rows.value(location)));
             // Not on a terminal: whole lines, each with its unit's location.
             QVERIFY2(r.out.contains(location.toUtf8() + ": Starting..."), r.out.constData());
@@ -193,7 +194,8 @@ void TestCliAll::updatesEveryChosenUnit()
     const QMap<QString, QString> current = tableRows(again.out);
     QCOMPARE(current.size(), written.size());
     for (auto it = current.cbegin(); it != current.cend(); ++it)
-        QVERIFY2(it.value().contains(QLatin1String("V2.00 V2.00 current")), qPrintable(it.key() + ' ' + it.value()));
+        QVERIFY2(it.value().contains(QLatin1String("V2.00 V2.00 ")) && it.value().endsWith(QLatin1String(" s current")),
+                 qPrintable(it.key() + ' ' + it.value()));
 }
 
 void TestCliAll::faultStaysWithItsUnit_data()
@@ -330,13 +332,13 @@ void TestCliAll::checkReportsEveryUnit_data()
     QTest::addColumn<QStringList>("results");
 
     QTest::newRow("one behind") << "devices=3,1:version=V2.00,3:version=V2.00" << 10
-                                << QStringList{"V2.00 V2.00 current", "V1.00 V1.00 update available: BOOT, MAIN",
-                                               "V2.00 V2.00 current"};
+                                << QStringList{"V2.00 V2.00 * current", "V1.00 V1.00 * update available: BOOT, MAIN",
+                                               "V2.00 V2.00 * current"};
     QTest::newRow("all current") << "devices=2,version=V2.00" << 0
-                                 << QStringList{"V2.00 V2.00 current", "V2.00 V2.00 current"};
+                                 << QStringList{"V2.00 V2.00 * current", "V2.00 V2.00 * current"};
     QTest::newRow("one failing") << "devices=2,2:text8" << 1
-                                 << QStringList{"V1.00 V1.00 update available: BOOT, MAIN",
-                                                "- failed: " + oneLine(messageTable[4])};
+                                 << QStringList{"V1.00 V1.00 * update available: BOOT, MAIN",
+                                                "- * failed: " + oneLine(messageTable[4])};
 }
 
 // --check reads every unit and writes none.
@@ -356,7 +358,11 @@ void TestCliAll::checkReportsEveryUnit()
     QCOMPARE(rows.size(), results.size());
     for (int n = 1; n <= results.size(); ++n) {
         const QString row = rows.value(QStringLiteral("sim-%1").arg(n));
-        QVERIFY2(row.contains(results.at(n - 1)), qPrintable(row));
+        // "* " stands for the time
+        const QRegularExpression expected(QLatin1Char('^') + QRegularExpression::escape(results.at(n - 1))
+                                                                  .replace(QLatin1String("\\*"), QLatin1String("[0-9.]+ s"))
+                                          + QLatin1Char('$'));
+        QVERIFY2(expected.match(row.section(QLatin1Char(' '), 1)).hasMatch(), qPrintable(row));
         QFile capture(dir.filePath(QStringLiteral("unit%1.capture").arg(n)));
         QVERIFY(capture.open(QIODevice::ReadOnly));
         const QByteArray captured = capture.readAll();

@@ -275,13 +275,13 @@ void TestCliUnitsView::tableShowsEachUnit()
     VERIFY_NO_CONTROL(output);
     const QList<QByteArray> lines = output.trimmed().split('\n');
     QCOMPARE(lines.size(), 5);
-    QCOMPARE(lines.at(0).simplified(), QByteArray("LOCATION SERIAL VERSIONS RESULT TIME"));
-    QCOMPARE(lines.at(1).simplified(), QByteArray("sim-1 KXSIM0001 V1.00 V1.00 -> V2.00 V2.00 updated 7.3 s"));
+    QCOMPARE(lines.at(0).simplified(), QByteArray("LOCATION SERIAL VERSIONS TIME RESULT"));
+    QCOMPARE(lines.at(1).simplified(), QByteArray("sim-1 KXSIM0001 V1.00 V1.00 -> V2.00 V2.00 7.3 s updated"));
     QCOMPARE(lines.at(2).simplified(),
-             QByteArray("sim-2 \\x1b]0;owned\\x07 V1.00 V1.00 failed: Error: Update failed. Please check the "
-                        "connection. 7.3 s"));
-    QCOMPARE(lines.at(3).simplified(), QByteArray("sim-3 - V1.00 V1.00 current 7.3 s"));
-    QCOMPARE(lines.at(4).simplified(), QByteArray("sim-4 KXSIM0004 V1.00 (none) stopped 7.3 s"));
+             QByteArray("sim-2 \\x1b]0;owned\\x07 V1.00 V1.00 7.3 s failed: Error: Update failed. Please check the "
+                        "connection."));
+    QCOMPARE(lines.at(3).simplified(), QByteArray("sim-3 - V1.00 V1.00 7.3 s current"));
+    QCOMPARE(lines.at(4).simplified(), QByteArray("sim-4 KXSIM0004 V1.00 (none) 7.3 s stopped"));
     // The columns line up: every result starts where the header's does.
     const qsizetype column = lines.at(0).indexOf("RESULT");
     for (const QByteArray& line : lines.mid(1))
@@ -354,8 +354,8 @@ void TestCliUnitsView::boardRewritesItsLines()
     std::fclose(out);
     QVERIFY2(!output.contains("\x1b[2J"), "the device's serial is shown escaped");
     QVERIFY(output.contains("\\x1b[2J"));
-    // Every drawing after the first goes back up over the two lines.
-    QCOMPARE(output.count("\x1b[2A"), 6);
+    // Every drawing after the first goes back up over the two lines; one that changes nothing is left out.
+    QCOMPARE(output.count("\x1b[2A"), 5);  // the last drawing is the same as the one before
     QVERIFY(output.contains("\x1b[2A\r\x1b[JPlease wait until the update process is complete.\n"));
     // The last drawing: the ended unit says how, the other is still at work, each within the width.
     const QList<QByteArray> last = output.mid(output.lastIndexOf("\x1b[2A") + 4).split('\n');
