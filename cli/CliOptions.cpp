@@ -42,14 +42,14 @@ ParseResult parseCommandLine(const QStringList& arguments)
         QStringLiteral("List every connected KX40T (location, address, speed, serial, access) and exit."));
     const QCommandLineOption deviceOption(
         QStringLiteral("device"),
-        QStringLiteral("Update the KX40T at this location (as --list shows it, e.g. 1-4.2) or with this serial\n"
-                       "number; without it the first one found is used. A comma-separated list updates\n"
+        QStringLiteral("Update the KX40T at this location (as --list shows it, e.g. 1-4.2) or with this serial "
+                       "number; without it the first one found is used. A comma-separated list updates "
                        "those KX40Ts at once, as --all does."),
         QStringLiteral("location|serial[,...]"));
     const QCommandLineOption allOption(
         QStringLiteral("all"),
-        QStringLiteral("Update every KX40T connected at the start, all at once, and end with a table of\n"
-                       "what happened to each (with --check: report every one's versions). Exit 0 when\n"
+        QStringLiteral("Update every KX40T connected at the start, all at once, and end with a table of "
+                       "what happened to each (with --check: report every one's versions). Exit 0 when "
                        "every one runs the image's firmware, 1 when any failed, 2 when none was found."));
     const QCommandLineOption ignorePowerOption(
         QStringLiteral("ignore-power"),
