@@ -61,6 +61,11 @@ ParseResult parseCommandLine(const QStringList& arguments)
     QCommandLineOption imageOption(QStringLiteral("image"), QStringLiteral("Update file to load (tests only)."),
                                    QStringLiteral("file"));
     imageOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    // For the runs --all starts when it shows text: a progress event per block is work for two
+    // processes that nobody sees.
+    QCommandLineOption sectorProgressOption(QStringLiteral("sector-progress"),
+                                            QStringLiteral("Report progress per written sector only."));
+    sectorProgressOption.setFlags(QCommandLineOption::HiddenFromHelp);
 
     parser.addOption(helpOption);
     parser.addOption(versionOption);
@@ -72,6 +77,7 @@ ParseResult parseCommandLine(const QStringList& arguments)
     parser.addOption(deviceOption);
     parser.addOption(allOption);
     parser.addOption(imageOption);
+    parser.addOption(sectorProgressOption);
     parser.addOption(ignorePowerOption);
     parser.addOption(historyOption);
 
@@ -110,6 +116,7 @@ ParseResult parseCommandLine(const QStringList& arguments)
     options.list = parser.isSet(listOption);
     options.ignorePower = parser.isSet(ignorePowerOption);
     options.history = parser.isSet(historyOption);
+    options.sectorProgress = parser.isSet(sectorProgressOption);
     options.all = parser.isSet(allOption);
     if (parser.isSet(deviceOption)) {
         options.device = parser.value(deviceOption).trimmed();

@@ -16,6 +16,7 @@ struct CliOptions {
     bool all = false;     // every KX40T connected at the start, each updated by a run of its own
     bool ignorePower = false;  // update even on a low battery
     bool history = false;      // print the history of updates and exit
+    bool sectorProgress = false;  // progress only per written sector (a unit's run whose parent shows no more)
 };
 
 // True when the run covers several KX40Ts at once (--all, or --device with a list).

@@ -19,6 +19,9 @@ UnitsSession::UnitsSession(const CliOptions& opts, const QList<FoundDevice>& uni
 QStringList UnitsSession::unitArguments(const CliOptions& options, const QString& location)
 {
     QStringList args{QStringLiteral("--device"), location, QStringLiteral("--json")};
+    // Text shows no more than a line per sector, and the terminal's lines a percentage.
+    if (!options.json)
+        args << QStringLiteral("--sector-progress");
     if (options.check)
         args << QStringLiteral("--check");
     if (options.trace)

@@ -155,10 +155,13 @@ int main(int argc, char* argv[])
     }
 
     std::unique_ptr<Reporter> reporter;
-    if (options.json)
-        reporter = std::make_unique<JsonReporter>(stdout);
-    else
+    if (options.json) {
+        auto json = std::make_unique<JsonReporter>(stdout);
+        json->setSectorProgressOnly(options.sectorProgress);
+        reporter = std::move(json);
+    } else {
         reporter = std::make_unique<TextReporter>(stdout, stderr, ::isatty(STDOUT_FILENO) == 1);
+    }
 
     int exitCode = ExitCode::UpdateFailed;
     {

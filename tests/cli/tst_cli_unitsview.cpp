@@ -215,12 +215,15 @@ void TestCliUnitsView::unitArguments_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QStringList>("unitArgs");
 
-    QTest::newRow("plain") << QStringList{"--all"} << QStringList{"--device", "sim-3", "--json"};
+    // Text shows progress per sector at most, so the unit's run sends no more.
+    QTest::newRow("plain") << QStringList{"--all"} << QStringList{"--device", "sim-3", "--json", "--sector-progress"};
+    QTest::newRow("json") << QStringList{"--all", "--json"} << QStringList{"--device", "sim-3", "--json"};
     // The user's options reach each unit's run; the choice of units and the output form do not.
     QTest::newRow("every option") << QStringList{"--device", "a,b", "--check", "--trace", "--ignore-power",
                                                  "--driver", "sim", "--image", "/tmp/u.bin"}
-                                  << QStringList{"--device", "sim-3", "--json", "--check", "--trace", "--ignore-power",
-                                                 "--driver", "sim", "--image", "/tmp/u.bin"};
+                                  << QStringList{"--device", "sim-3", "--json", "--sector-progress", "--check",
+                                                 "--trace", "--ignore-power", "--driver", "sim", "--image",
+                                                 "/tmp/u.bin"};
 }
 
 void TestCliUnitsView::unitArguments()
