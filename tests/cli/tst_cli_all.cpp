@@ -412,7 +412,7 @@ void TestCliAll::secondInterruptStopsEveryUnit()
     const QMap<QString, QString> rows = tableRows(out);
     QCOMPARE(rows.size(), 2);
     for (const QString& row : rows)
-        QVERIFY2(row.contains(QLatin1String(" stopped ")), qPrintable(row));
+        QVERIFY2(row.endsWith(QLatin1String(" s stopped")), qPrintable(row));
     for (int n = 1; n <= 2; ++n)
         QVERIFY(stateVersions(dir.filePath(QStringLiteral("unit%1.state").arg(n))) != QLatin1String("V2.00 V2.00"));
 }
