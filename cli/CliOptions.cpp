@@ -43,9 +43,15 @@ ParseResult parseCommandLine(const QStringList& arguments)
         QCoreApplication::translate("CommandLine", "List every connected KX40T (location, address, speed, serial, access) and exit."));
     const QCommandLineOption deviceOption(
         QStringLiteral("device"),
-        QCoreApplication::translate("CommandLine", "Update the KX40T at this location (as --list shows it, e.g. 1-4.2) or with this serial\n"
-                       "number; without it the first one found is used."),
-        QStringLiteral("location|serial"));
+        QCoreApplication::translate("CommandLine", "Update the KX40T at this location (as --list shows it, e.g. 1-4.2) or with this serial "
+                       "number; without it the first one found is used. A comma-separated list updates "
+                       "those KX40Ts at once, as --all does."),
+        QStringLiteral("location|serial[,...]"));
+    const QCommandLineOption allOption(
+        QStringLiteral("all"),
+        QCoreApplication::translate("CommandLine", "Update every KX40T connected at the start, all at once, and end with a table of "
+                       "what happened to each (with --check: report every one's versions). Exit 0 when "
+                       "every one runs the image's firmware, 1 when any failed, 2 when none was found."));
     const QCommandLineOption ignorePowerOption(
         QStringLiteral("ignore-power"),
         QCoreApplication::translate("CommandLine", "Update even when the computer runs on a battery below 10 %."));
@@ -56,6 +62,11 @@ ParseResult parseCommandLine(const QStringList& arguments)
     QCommandLineOption imageOption(QStringLiteral("image"), QCoreApplication::translate("CommandLine", "Update file to load (tests only)."),
                                    QStringLiteral("file"));
     imageOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    // For the runs --all starts when it shows text: a progress event per block is work for two
+    // processes that nobody sees.
+    QCommandLineOption sectorProgressOption(QStringLiteral("sector-progress"),
+                                            QStringLiteral("Report progress per written sector only."));
+    sectorProgressOption.setFlags(QCommandLineOption::HiddenFromHelp);
 
     parser.addOption(helpOption);
     parser.addOption(versionOption);
@@ -65,7 +76,9 @@ ParseResult parseCommandLine(const QStringList& arguments)
     parser.addOption(jsonOption);
     parser.addOption(listOption);
     parser.addOption(deviceOption);
+    parser.addOption(allOption);
     parser.addOption(imageOption);
+    parser.addOption(sectorProgressOption);
     parser.addOption(ignorePowerOption);
     parser.addOption(historyOption);
 
@@ -104,12 +117,36 @@ ParseResult parseCommandLine(const QStringList& arguments)
     options.list = parser.isSet(listOption);
     options.ignorePower = parser.isSet(ignorePowerOption);
     options.history = parser.isSet(historyOption);
+    options.sectorProgress = parser.isSet(sectorProgressOption);
+    options.all = parser.isSet(allOption);
     if (parser.isSet(deviceOption)) {
         options.device = parser.value(deviceOption).trimmed();
         if (options.device.isEmpty()) {
             result.text = QCoreApplication::translate("CommandLine", "Option 'device' needs a location or a serial number.");
             return result;
         }
+        if (options.device.contains(QLatin1Char(','))) {
+            for (const QString& item : options.device.split(QLatin1Char(','))) {
+                const QString selector = item.trimmed();
+                if (selector.isEmpty()) {
+                    result.text = QStringLiteral("Option 'device' has an empty item in '%1'.").arg(options.device);
+                    return result;
+                }
+                if (!options.devices.contains(selector))
+                    options.devices.append(selector);
+            }
+            options.device.clear();
+        }
+    }
+    if (options.all && parser.isSet(deviceOption)) {
+        result.text = QStringLiteral("Options 'all' and 'device' cannot be used together.");
+        return result;
+    }
+    if (coversSeveralUnits(options) && (options.list || options.history)) {
+        result.text = QStringLiteral("Option '%1' cannot be used with '%2'.")
+                          .arg(options.all ? QStringLiteral("all") : QStringLiteral("device"),
+                               options.list ? QStringLiteral("list") : QStringLiteral("history"));
+        return result;
     }
     if (parser.isSet(driverOption)) {
         options.driver = parser.value(driverOption);

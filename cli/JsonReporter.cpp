@@ -103,6 +103,8 @@ void JsonReporter::areaState(const QString& area, AreaState state)
 
 void JsonReporter::progress(const ProgressSample& sample)
 {
+    if (sectorProgressOnly)
+        return;
     emitObject(progressObject("progress", sample));
 }
 

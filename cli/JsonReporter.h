@@ -24,8 +24,13 @@ public:
     void result(const Outcome& outcome) override;
     void runLog(const QString& path) override;
 
-private:
+    // Leaves out the progress events between written sectors.
+    void setSectorProgressOnly(bool only) { sectorProgressOnly = only; }
+
+    // Writes any event object as one line, controls escaped as in every other event.
     void emitObject(const QJsonObject& object);
 
+private:
     std::FILE* out;
+    bool sectorProgressOnly = false;
 };

@@ -21,7 +21,10 @@ void TextReporter::line(std::FILE* stream, const QString& text)
 {
     endProgressLine();
     // Lines may quote the device; nothing in them may act on the terminal.
-    const QByteArray bytes = shownOutputText(text).toLocal8Bit();
+    QString shown = shownOutputText(text);
+    if (!linePrefix.isEmpty())
+        shown = linePrefix + shown.replace(QLatin1Char('\n'), QLatin1Char('\n') + linePrefix);
+    const QByteArray bytes = shown.toLocal8Bit();
     std::fprintf(stream, "%s\n", bytes.constData());
     std::fflush(stream);
 }

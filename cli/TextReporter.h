@@ -22,6 +22,9 @@ public:
     void result(const Outcome& outcome) override;
     void runLog(const QString& path) override;
 
+    // Put before every line written (one unit's lines among several units' lines).
+    void setLinePrefix(const QString& prefix) { linePrefix = prefix; }
+
 private:
     void line(std::FILE* stream, const QString& text);
     void endProgressLine();
@@ -30,4 +33,5 @@ private:
     std::FILE* err;
     bool terminal;
     bool progressLineOpen = false;
+    QString linePrefix;
 };

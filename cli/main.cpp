@@ -4,16 +4,20 @@
 #include "texts/UserTexts.h"
 #include "cli/CliOptions.h"
 #include "cli/DeviceListing.h"
+#include "messages/DeviceText.h"
 #include "cli/ExitCode.h"
 #include "cli/HistoryListing.h"
 #include "cli/InterruptGuard.h"
 #include "cli/JsonReporter.h"
 #include "cli/TextReporter.h"
 #include "cli/TraceOutput.h"
+#include "cli/UnitsSession.h"
+#include "cli/UnitsView.h"
 #include "cli/UpdateSession.h"
 #include "drivers/DriverSelection.h"
 #include "records/History.h"
 #include "resources/Resources.h"
+#include "updatefile/UpdateFile.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -21,7 +25,79 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <sys/ioctl.h>
 #include <unistd.h>
+
+namespace {
+
+int terminalColumns()
+{
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return 80;
+}
+
+// --all, --device A,B: every chosen KX40T updated at once by a run of its own.
+int updateSeveralUnits(QCoreApplication& app, const CliOptions& options, InterruptGuard& guard)
+{
+    std::unique_ptr<UnitsView> view;
+    if (options.json)
+        view = makeJsonUnitsView(stdout, stderr);
+    else if (::isatty(STDOUT_FILENO) == 1)
+        view = makeBoardUnitsView(stdout, terminalColumns());
+    else
+        view = makeLineUnitsView(stdout, stderr);
+
+    // The whole image is checked before any unit is touched.
+    {
+        UpdateFile image;
+        if (!image.load(options.imagePath)) {
+            std::fprintf(stderr, "%s\n", messageTable[15]);
+            if (options.imagePath != QLatin1String(embeddedImagePath))
+                std::fprintf(stderr, "kx40t-update: cannot load %s: %s\n", qPrintable(options.imagePath),
+                             qPrintable(image.errorString()));
+            return ExitCode::ImageDamaged;
+        }
+    }
+    QList<FoundDevice> connected;
+    if (!listDevices(&connected, nullptr)) {
+        std::fprintf(stderr, "%s\n", messageTable[1]);
+        return ExitCode::NotFound;
+    }
+    // Each unit's own run opens it; this process keeps nothing of them.
+    releaseDevices();
+    QList<FoundDevice> units = connected;
+    if (!options.devices.isEmpty()) {
+        QStringList missing;
+        units = chosenUnits(connected, options.devices, &missing);
+        if (!missing.isEmpty()) {
+            QStringList there;
+            for (const FoundDevice& d : connected)
+                there.append(d.location);
+            for (const QString& selector : missing) {
+                std::fprintf(stderr, "No KX40T matches \"%s\"; connected: %s.\n",
+                             qPrintable(shownOutputText(selector)),
+                             there.isEmpty() ? "none" : qPrintable(there.join(QStringLiteral(", "))));
+            }
+            return ExitCode::NotFound;
+        }
+    }
+    if (units.isEmpty()) {
+        std::fprintf(stderr, "No KX40T found.\n");
+        if (options.json)
+            view->finish({}, ExitCode::NotFound);
+        return ExitCode::NotFound;
+    }
+
+    UnitsSession session(options, units, *view, QCoreApplication::applicationFilePath());
+    QObject::connect(&guard, &InterruptGuard::interrupted, &session, &UnitsSession::interrupt);
+    QObject::connect(&session, &UnitsSession::finished, &app, [](int code) { QCoreApplication::exit(code); });
+    QTimer::singleShot(0, &session, &UnitsSession::start);
+    return app.exec();
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -81,12 +157,20 @@ int main(int argc, char* argv[])
         uninstallDriver();
         return code;
     }
+    if (coversSeveralUnits(options)) {
+        const int code = updateSeveralUnits(app, options, guard);
+        uninstallDriver();
+        return code;
+    }
 
     std::unique_ptr<Reporter> reporter;
-    if (options.json)
-        reporter = std::make_unique<JsonReporter>(stdout);
-    else
+    if (options.json) {
+        auto json = std::make_unique<JsonReporter>(stdout);
+        json->setSectorProgressOnly(options.sectorProgress);
+        reporter = std::move(json);
+    } else {
         reporter = std::make_unique<TextReporter>(stdout, stderr, ::isatty(STDOUT_FILENO) == 1);
+    }
 
     int exitCode = ExitCode::UpdateFailed;
     {

@@ -226,6 +226,14 @@ bool listDevices(QList<FoundDevice>* devices, QString* error)
 #endif
 }
 
+void releaseDevices()
+{
+#ifdef KX40T_HAVE_SIM_DRIVER
+    if (simInstalled())
+        setCurrentSimDevices({});
+#endif
+}
+
 QString driverEndOfRunProblem()
 {
 #ifdef KX40T_HAVE_SIM_DRIVER

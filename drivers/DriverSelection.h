@@ -45,6 +45,10 @@ struct FoundDevice {
 // Every KX40T the registered driver lists. False with *error when no driver can list them.
 bool listDevices(QList<FoundDevice>* devices, QString* error);
 
+// Lets go of what listing took hold of in this process (the virtual KX40Ts and their files), so
+// that other processes can use those units; the next use of the driver starts afresh.
+void releaseDevices();
+
 // What the driver could not do that the user must hear of when the run ends (the virtual
 // KX40T's state that could not be kept); empty when there is nothing to say.
 QString driverEndOfRunProblem();

@@ -103,12 +103,23 @@ private:
     std::function<void()> m_portOpened;
 };
 
-bool unitMatches(const std::shared_ptr<SimDevice>& unit, int index, const QString& selector)
+QString serialOf(const SimSettings& settings, int index)
+{
+    return settings.serial.isEmpty() ? QStringLiteral("KXSIM%1").arg(index + 1, 4, 10, QLatin1Char('0'))
+                                     : settings.serial;
+}
+
+bool namedBy(const SimSettings& settings, int index, const QString& selector)
 {
     const QString s = selector.trimmed();
     if (s.isEmpty())
         return true;
-    return s == simUnitLocation(index) || s == simUnitSerial(*unit, index);
+    return s == simUnitLocation(index) || s == serialOf(settings, index);
+}
+
+bool unitMatches(const std::shared_ptr<SimDevice>& unit, int index, const QString& selector)
+{
+    return namedBy(unit->settings(), index, selector);
 }
 
 class SimDeviceManager final : public SimObject<kxusb::IUsbDeviceManager> {
@@ -223,12 +234,16 @@ private:
 } // namespace
 
 std::vector<std::shared_ptr<SimDevice>> createSimUnits(const QString& settings, const QString& capturePath,
-                                                       const QString& statePath, QString* error)
+                                                       const QString& statePath, QString* error,
+                                                       const QString& selector)
 {
     std::vector<SimSettings> unitSettings;
     if (!parseSimUnitSettings(settings, &unitSettings, error))
         return {};
     const int count = int(unitSettings.size());
+    bool anyNamed = false;
+    for (int i = 0; i < count; ++i)
+        anyNamed = anyNamed || namedBy(unitSettings[size_t(i)], i, selector);
     const auto unitPath = [count, error](const QString& pattern, const char* variable, int n, QString* path) {
         static const QString placeholder = QStringLiteral("%n");
         if (count > 1 && !pattern.isEmpty() && !pattern.contains(placeholder)) {
@@ -246,6 +261,12 @@ std::vector<std::shared_ptr<SimDevice>> createSimUnits(const QString& settings, 
         QString capture, state;
         if (!unitPath(capturePath, "KX40T_SIM_CAPTURE", n, &capture) || !unitPath(statePath, "KX40T_SIM_STATE", n, &state))
             return {};
+        // This run will never open a unit the selector leaves out: its files stay free for the
+        // run that updates it (one process per unit, as kx40t-update --all starts them).
+        if (anyNamed && !namedBy(unitSettings[size_t(n - 1)], n - 1, selector)) {
+            capture.clear();
+            state.clear();
+        }
         std::shared_ptr<SimDevice> unit = SimDevice::create(unitSettings[size_t(n - 1)], capture, state, error);
         if (!unit)
             return {};
@@ -260,7 +281,7 @@ std::vector<std::shared_ptr<SimDevice>> currentSimDevices(QString* error)
     if (g_current.empty()) {
         QString why;
         g_current = createSimUnits(qEnvironmentVariable("KX40T_SIM"), qEnvironmentVariable("KX40T_SIM_CAPTURE"),
-                                   qEnvironmentVariable("KX40T_SIM_STATE"), &why);
+                                   qEnvironmentVariable("KX40T_SIM_STATE"), &why, simDeviceSelector());
         if (g_current.empty() && error)
             *error = why;
     }
@@ -292,8 +313,7 @@ void setCurrentSimDevice(std::shared_ptr<SimDevice> device)
 
 QString simUnitSerial(const SimDevice& unit, int index)
 {
-    const QString own = unit.settings().serial;
-    return own.isEmpty() ? QStringLiteral("KXSIM%1").arg(index + 1, 4, 10, QLatin1Char('0')) : own;
+    return serialOf(unit.settings(), index);
 }
 
 QString simUnitLocation(int index)

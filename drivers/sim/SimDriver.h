@@ -23,12 +23,15 @@ void unregisterSimDriver();
 
 // The units a settings string describes (see parseSimUnitSettings), with their capture and state
 // files when the paths are not empty. "%n" in a path stands for the unit's number; with several
-// units a path must hold it. Empty with *error when any unit cannot be made.
+// units a path must hold it. Empty with *error when any unit cannot be made. When a selector
+// (location or serial) names one of the units, the others are made without their files, which
+// another process may then hold.
 std::vector<std::shared_ptr<SimDevice>> createSimUnits(const QString& settings, const QString& capturePath,
-                                                       const QString& statePath, QString* error);
+                                                       const QString& statePath, QString* error,
+                                                       const QString& selector = QString());
 
-// The units the component exposes; created from the environment on first use (empty and
-// *error filled when that fails).
+// The units the component exposes; created from the environment on first use with the
+// selector then set (empty and *error filled when that fails).
 std::vector<std::shared_ptr<SimDevice>> currentSimDevices(QString* error = nullptr);
 // The first of them.
 std::shared_ptr<SimDevice> currentSimDevice(QString* error = nullptr);

@@ -174,10 +174,16 @@ void TestCliUnits::onlyTheChosenUnitIsWritten()
     const int units = sim.section(QLatin1Char(','), 0, 0).section(QLatin1Char('='), 1).toInt();
     QVERIFY(units >= 2);
 
+    // Every unit's files are there before the run (a listing makes them), so the run must leave
+    // alone files it could write.
+    const QProcessEnvironment env = simEnvironment(QStringLiteral("reentry=50,") + sim, state, capture);
+    const ProgramRun listed = run({QStringLiteral("--list")}, env);
+    QVERIFY2(listed.exitedNormally() && listed.exitCode == 0, listed.err.constData());
+
     QStringList args;
     if (!device.isEmpty())
         args << QStringLiteral("--device") << device;
-    const ProgramRun r = run(args, simEnvironment(QStringLiteral("reentry=50,") + sim, state, capture));
+    const ProgramRun r = run(args, env);
     QVERIFY2(r.exitedNormally(), r.err.constData());
     if (r.exitCode != 0)
         qWarning("stdout:\n%s\nstderr:\n%s", r.out.constData(), r.err.constData());

@@ -45,6 +45,8 @@ private slots:
     void keepsToTheOpenedUnit();
     void unitFiles_data();
     void unitFiles();
+    void runsSideBySide_data();
+    void runsSideBySide();
 };
 
 void TestSimUnits::cleanup()
@@ -146,19 +148,28 @@ void TestSimUnits::unitFiles_data()
     QTest::addColumn<QString>("settings");
     QTest::addColumn<QString>("capture");
     QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("selector");
     QTest::addColumn<QStringList>("files");  // made in the folder; empty with an error
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("one unit, plain names") << "" << "c.txt" << "s.json" << QStringList{"c.txt", "s.json"} << "";
-    QTest::newRow("one unit, numbered") << "" << "c%n.txt" << "" << QStringList{"c1.txt"} << "";
-    QTest::newRow("three units") << "devices=3" << "c%n.txt" << "s%n.json"
+    QTest::newRow("one unit, plain names") << "" << "c.txt" << "s.json" << "" << QStringList{"c.txt", "s.json"} << "";
+    QTest::newRow("one unit, numbered") << "" << "c%n.txt" << "" << "" << QStringList{"c1.txt"} << "";
+    QTest::newRow("three units") << "devices=3" << "c%n.txt" << "s%n.json" << ""
                                  << QStringList{"c1.txt", "c2.txt", "c3.txt", "s1.json", "s2.json", "s3.json"} << "";
-    QTest::newRow("state only") << "devices=2" << "" << "s%n.json" << QStringList{"s1.json", "s2.json"} << "";
-    QTest::newRow("shared capture refused") << "devices=2" << "c.txt" << "" << QStringList{}
+    QTest::newRow("state only") << "devices=2" << "" << "s%n.json" << "" << QStringList{"s1.json", "s2.json"} << "";
+    // A run on one unit never opens the others, so it leaves their files to the runs on them.
+    QTest::newRow("one chosen by location") << "devices=3" << "c%n.txt" << "s%n.json" << "sim-2"
+                                            << QStringList{"c2.txt", "s2.json"} << "";
+    QTest::newRow("one chosen by serial") << "devices=3,3:serial=TRAY-7" << "c%n.txt" << "s%n.json" << "TRAY-7"
+                                          << QStringList{"c3.txt", "s3.json"} << "";
+    // Nothing to update: the units are all there as before, to be named in the refusal.
+    QTest::newRow("none chosen") << "devices=2" << "" << "s%n.json" << "sim-5" << QStringList{"s1.json", "s2.json"}
+                                 << "";
+    QTest::newRow("shared capture refused") << "devices=2" << "c.txt" << "" << "" << QStringList{}
                                             << "KX40T_SIM_CAPTURE: \"@/c.txt\": with 2 devices the path must hold %n";
-    QTest::newRow("shared state refused") << "devices=2" << "c%n.txt" << "s.json" << QStringList{}
+    QTest::newRow("shared state refused") << "devices=2" << "c%n.txt" << "s.json" << "" << QStringList{}
                                           << "KX40T_SIM_STATE: \"@/s.json\": with 2 devices the path must hold %n";
-    QTest::newRow("bad settings") << "devices=2,2:link=warp" << "" << "" << QStringList{}
+    QTest::newRow("bad settings") << "devices=2,2:link=warp" << "" << "" << "" << QStringList{}
                                   << "KX40T_SIM: \"2:link=warp\"";
 }
 
@@ -167,6 +178,7 @@ void TestSimUnits::unitFiles()
     QFETCH(QString, settings);
     QFETCH(QString, capture);
     QFETCH(QString, state);
+    QFETCH(QString, selector);
     QFETCH(QStringList, files);
     QFETCH(QString, error);
     QTemporaryDir dir;
@@ -174,7 +186,8 @@ void TestSimUnits::unitFiles()
     const auto inDir = [&](const QString& name) { return name.isEmpty() ? name : dir.filePath(name); };
 
     QString why;
-    const std::vector<std::shared_ptr<SimDevice>> units = createSimUnits(settings, inDir(capture), inDir(state), &why);
+    const std::vector<std::shared_ptr<SimDevice>> units =
+        createSimUnits(settings, inDir(capture), inDir(state), &why, selector);
     if (!error.isEmpty()) {
         QVERIFY(units.empty());
         QVERIFY2(why.startsWith(QString(error).replace(QLatin1Char('@'), dir.path())), qPrintable(why));
@@ -185,6 +198,40 @@ void TestSimUnits::unitFiles()
     QStringList made = QDir(dir.path()).entryList(QDir::Files);
     made.removeIf([](const QString& f) { return f.endsWith(QLatin1String(".lock")); });
     QCOMPARE(made, files);
+}
+
+void TestSimUnits::runsSideBySide_data()
+{
+    QTest::addColumn<QString>("first");   // selector of the run that holds its units first
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("bothRun");
+
+    QTest::newRow("two units, one each") << "sim-1" << "sim-2" << true;
+    QTest::newRow("by serial and by location") << "KXSIM0003" << "sim-1" << true;
+    QTest::newRow("the same unit twice") << "sim-2" << "KXSIM0002" << false;
+    QTest::newRow("all units, then one") << "" << "sim-3" << false;
+}
+
+// Two runs on different units of one description, as kx40t-update --all starts them: each holds
+// only its own unit's state file, so both can start; two on the same unit cannot.
+void TestSimUnits::runsSideBySide()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, bothRun);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString state = dir.filePath(QStringLiteral("s%n.json"));
+    const QString capture = dir.filePath(QStringLiteral("c%n.txt"));
+
+    QString why;
+    const auto held = createSimUnits(QStringLiteral("devices=3"), capture, state, &why, first);
+    QVERIFY2(!held.empty(), qPrintable(why));
+    why.clear();
+    const auto other = createSimUnits(QStringLiteral("devices=3"), capture, state, &why, second);
+    QCOMPARE(!other.empty(), bothRun);
+    if (!bothRun)
+        QVERIFY2(why.contains(QLatin1String("is in use by another virtual KX40T")), qPrintable(why));
 }
 
 QTEST_GUILESS_MAIN(TestSimUnits)
