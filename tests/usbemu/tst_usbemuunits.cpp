@@ -1,7 +1,7 @@
 // Several KX40Ts on one emulated bus, each described by the same KX40T_SIM string as the sim
 // driver's units: every unit is listed at its own place with its own serial number, a run on one
 // unit leaves the others' captures and state files as they were, and a fault on one unit (of the
-// device or of the bus) fails that unit only.
+// device or of the bus) fails that unit only, also when kx40t-update --all runs them all at once.
 
 #include "drivers/sim/CaptureImage.h"
 #include "resources/Resources.h"
@@ -43,6 +43,7 @@ private slots:
     void faultStaysWithItsUnit_data();
     void faultStaysWithItsUnit();
     void copiesAtOnceEachHearTheirUnitReturn();
+    void allUnitsAtOnce();
 
 private:
     // kx40t-usbemu emuArgs -- command, the units' files in `files` ("cap-%n", "state-%n").
@@ -248,6 +249,39 @@ void TestUsbEmuUnits::copiesAtOnceEachHearTheirUnitReturn()
         QString why;
         QVERIFY2(captureRebuildsImage(unitFile(files, "cap", n), &why), qPrintable(why));
     }
+}
+
+// kx40t-update --all over the real driver: a unit pulled out mid-update fails alone, the others'
+// captures rebuild the image, and the next run updates it and finds the others current.
+void TestUsbEmuUnits::allUnitsAtOnce()
+{
+    const QString files = rowFolder();
+    const QStringList command{QStringLiteral(KX40T_UPDATE_EXE), QStringLiteral("--all")};
+    const ProgramRun first = run({}, command, QStringLiteral("devices=3,reentry=100,2:unplug=40"), files);
+    CHECK_RUN(first, 1);
+    const auto resultOf = [](const ProgramRun& r, const char* location) {
+        static const QRegularExpression row(QStringLiteral("^(\\S+)\\s+KX40T-EMU-\\d+\\s.*\\s(updated|current|failed)"),
+                                            QRegularExpression::MultilineOption);
+        for (auto it = row.globalMatch(QString::fromLocal8Bit(r.out)); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.captured(1) == QLatin1String(location))
+                return m.captured(2);
+        }
+        return QString();
+    };
+    QCOMPARE(resultOf(first, "1-1"), QStringLiteral("updated"));
+    QCOMPARE(resultOf(first, "1-2"), QStringLiteral("failed"));
+    QCOMPARE(resultOf(first, "1-3"), QStringLiteral("updated"));
+    for (const int n : {1, 3}) {
+        QString why;
+        QVERIFY2(captureRebuildsImage(unitFile(files, "cap", n), &why), qPrintable(why));
+    }
+
+    const ProgramRun second = run({}, command, QStringLiteral("devices=3,reentry=100"), files);
+    CHECK_RUN(second, 0);
+    QCOMPARE(resultOf(second, "1-1"), QStringLiteral("current"));
+    QCOMPARE(resultOf(second, "1-2"), QStringLiteral("updated"));
+    QCOMPARE(resultOf(second, "1-3"), QStringLiteral("current"));
 }
 
 QTEST_GUILESS_MAIN(TestUsbEmuUnits)
