@@ -280,8 +280,10 @@ private slots:
         h.engine->startTask(eTask_Update);
         QVERIFY(h.waitFor("done 0 10", 60000));
 
+        // The capture's writer runs on processor time nobody else wants; on a busy machine its
+        // last lines reach the file a while after the engine is done.
         QByteArray rebuilt;
-        QVERIFY2(rebuildImageFromCaptureFile(capturePath, &rebuilt, &error), qPrintable(error));
+        QTRY_VERIFY2_WITH_TIMEOUT(rebuildImageFromCaptureFile(capturePath, &rebuilt, &error), qPrintable(error), 30000);
         QFile embedded(QStringLiteral(":/upd_mini_boot_main.bin"));
         QVERIFY(embedded.open(QIODevice::ReadOnly));
         const QByteArray expected = embedded.readAll();
