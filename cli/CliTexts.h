@@ -26,3 +26,7 @@ inline constexpr const char notBackDetailText[] = QT_TRANSLATE_NOOP(
 inline constexpr const char stoppedBySignalText[] =
     QT_TRANSLATE_NOOP("CommandLine", "stopped by signal %1 during the update");
 inline constexpr const char interruptedBySignalText[] = QT_TRANSLATE_NOOP("CommandLine", "interrupted by signal %1");
+// After the restart, what differs from the image, each area's words joined by "; ".
+inline constexpr const char afterRestartText[] = QT_TRANSLATE_NOOP("CommandLine", "after the restart: %1");
+inline constexpr const char areaNotReportedText[] = QT_TRANSLATE_NOOP("CommandLine", "%1 not reported");
+inline constexpr const char areaReportsText[] = QT_TRANSLATE_NOOP("CommandLine", "%1 reports %2");

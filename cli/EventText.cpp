@@ -16,12 +16,13 @@ const char unitNotStartedSource[] = QT_TRANSLATE_NOOP("CommandLine", "the run fo
 const char unitNoResultSource[] =
     QT_TRANSLATE_NOOP("CommandLine", "the run for this KX40T ended with exit code %1 and no result");
 
-// A value that names a request.
+// A value that names a request; a value that lists texts without identifier, "; " between them.
 const char requestValue[] = "request";
+const char listValue[] = "list";
 
 // One way a text with an identifier can be worded: its parts, each a marked source, joined
 // by line ends. nested says per place holder (%1, %2) what its value holds: another text of
-// that identifier ("" for one without), a request's name, or (nullptr) words to keep.
+// that identifier ("" for one without), a request's name, a list, or (nullptr) words to keep.
 struct Form {
     const char* id;
     std::vector<std::pair<const char*, const char*>> parts;  // context, source
@@ -53,6 +54,9 @@ const std::vector<Form>& forms()
         list.push_back({"", {{commandLineContext, stepFailedBecauseText}}, {requestValue, ""}});
         list.push_back({"", {{commandLineContext, stepFailedText}}, {requestValue}});
         list.push_back({"", {{commandLineContext, notFoundAgainText}}});
+        list.push_back({"", {{commandLineContext, afterRestartText}}, {listValue}});
+        list.push_back({"", {{commandLineContext, areaNotReportedText}}});
+        list.push_back({"", {{commandLineContext, areaReportsText}}});
         list.push_back({"", {{commandLineContext, notBackDetailText}}});
         list.push_back({"", {{commandLineContext, stoppedBySignalText}}});
         list.push_back({"", {{commandLineContext, interruptedBySignalText}}});
@@ -133,6 +137,14 @@ QString shownRequestName(const QString& english)
     return english;
 }
 
+QString shownList(const QString& english)
+{
+    QStringList items = english.split(QStringLiteral("; "));
+    for (QString& item : items)
+        item = shownEventText(QString(), item);
+    return items.join(QStringLiteral("; "));
+}
+
 } // namespace
 
 QString shownEventText(const QString& id, const QString& english)
@@ -152,6 +164,8 @@ QString shownEventText(const QString& id, const QString& english)
                 it.value() = shownValue(it.value());
             else if (nested == requestValue)
                 it.value() = shownRequestName(it.value());
+            else if (nested == listValue)
+                it.value() = shownList(it.value());
             else
                 it.value() = shownEventText(QLatin1String(nested), it.value());
         }

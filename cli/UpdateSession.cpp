@@ -316,9 +316,9 @@ void UpdateSession::onUpdateVerified()
         const auto found = std::find_if(device.begin(), device.end(),
                                         [&](const VersionRecord& r) { return r.areaName == name; });
         if (found == device.end())
-            mismatches.append(cliText(QT_TRANSLATE_NOOP("CommandLine", "%1 not reported")).arg(name));
+            mismatches.append(cliText(areaNotReportedText).arg(name));
         else if (image == list.end() || !sameVersion(found->version, (*image)->version()))
-            mismatches.append(cliText(QT_TRANSLATE_NOOP("CommandLine", "%1 reports %2"))
+            mismatches.append(cliText(areaReportsText)
                                   .arg(name)
                                   .arg(shownDeviceText(found->version.trimmed())));
     }
@@ -328,7 +328,7 @@ void UpdateSession::onUpdateVerified()
         for (const UserText& more : mismatches)
             joined = UserText(QStringLiteral("%1; %2")).arg(joined).arg(more);
         finish(makeOutcome(ExitCode::UpdateFailed, QStringLiteral("failed"), message(4),
-                           cliText(QT_TRANSLATE_NOOP("CommandLine", "after the restart: %1")).arg(joined)));
+                           cliText(afterRestartText).arg(joined)));
         return;
     }
     setStatus(message(13));

@@ -442,6 +442,12 @@ void TestCliUnitsView::unitTextsInTheLanguage_data()
         << "" << QStringLiteral("port search failed: the interface was not found again")
         << tr("CommandLine", stepFailedBecauseText)
                .arg(tr("RequestNames", "port search"), tr("CommandLine", notFoundAgainText));
+    // The device's version and the area names as they are, the words around them translated.
+    QTest::newRow("not as the image after the restart")
+        << "" << QStringLiteral("after the restart: BOOT not reported; MAIN reports V1.0; x")
+        << tr("CommandLine", afterRestartText)
+               .arg(tr("CommandLine", areaNotReportedText).arg(QStringLiteral("BOOT")) + QStringLiteral("; ")
+                    + tr("CommandLine", areaReportsText).arg(QStringLiteral("MAIN"), QStringLiteral("V1.0; x")));
     QTest::newRow("a step of another version") << "" << QStringLiteral("frobnication failed")
                                                << tr("CommandLine", stepFailedText).arg(QStringLiteral("frobnication"));
     // What a run of another version may say: as it came.
