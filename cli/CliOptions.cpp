@@ -129,7 +129,8 @@ ParseResult parseCommandLine(const QStringList& arguments)
             for (const QString& item : options.device.split(QLatin1Char(','))) {
                 const QString selector = item.trimmed();
                 if (selector.isEmpty()) {
-                    result.text = QStringLiteral("Option 'device' has an empty item in '%1'.").arg(options.device);
+                    result.text = QCoreApplication::translate("CommandLine", "Option 'device' has an empty item in '%1'.")
+                                      .arg(options.device);
                     return result;
                 }
                 if (!options.devices.contains(selector))
@@ -139,11 +140,11 @@ ParseResult parseCommandLine(const QStringList& arguments)
         }
     }
     if (options.all && parser.isSet(deviceOption)) {
-        result.text = QStringLiteral("Options 'all' and 'device' cannot be used together.");
+        result.text = QCoreApplication::translate("CommandLine", "Options 'all' and 'device' cannot be used together.");
         return result;
     }
     if (coversSeveralUnits(options) && (options.list || options.history)) {
-        result.text = QStringLiteral("Option '%1' cannot be used with '%2'.")
+        result.text = QCoreApplication::translate("CommandLine", "Option '%1' cannot be used with '%2'.")
                           .arg(options.all ? QStringLiteral("all") : QStringLiteral("device"),
                                options.list ? QStringLiteral("list") : QStringLiteral("history"));
         return result;

@@ -1,5 +1,7 @@
 #include "cli/EventReplay.h"
 
+#include "cli/EventText.h"
+
 #include <QJsonArray>
 
 namespace {
@@ -46,11 +48,21 @@ QList<AreaRow> rowsOf(const QJsonArray& areas)
     return rows;
 }
 
+// The English text of an event, and the form people read: found by the event's identifier.
+UserText bothForms(const QJsonObject& o, const char* key)
+{
+    const QString id = text(o, "id");
+    return UserText::inBothForms(text(o, key), shownEventText(id, text(o, key)), id);
+}
+
 } // namespace
 
 Outcome outcomeOf(const QJsonObject& o)
 {
-    return {number(o, "exitCode"), text(o, "outcome"), text(o, "message"), text(o, "detail")};
+    Outcome outcome{number(o, "exitCode"), text(o, "outcome"), text(o, "message"), text(o, "detail"), text(o, "id")};
+    outcome.shownMessage = shownEventText(outcome.id, outcome.message);
+    outcome.shownDetail = shownEventText(QString(), outcome.detail);
+    return outcome;
 }
 
 bool replayEvent(const QJsonObject& o, Reporter& reporter)
@@ -61,7 +73,7 @@ bool replayEvent(const QJsonObject& o, Reporter& reporter)
             text(o, "stage") == QLatin1String("updated") ? VersionStage::Updated : VersionStage::Device;
         reporter.versions(stage, rowsOf(o.value(QLatin1String("areas")).toArray()));
     } else if (event == QLatin1String("status")) {
-        reporter.status(text(o, "text"));
+        reporter.status(bothForms(o, "text"));
     } else if (event == QLatin1String("area")) {
         reporter.areaState(text(o, "area"),
                            text(o, "state") == QLatin1String("updated") ? AreaState::Updated : AreaState::Updating);
@@ -70,7 +82,7 @@ bool replayEvent(const QJsonObject& o, Reporter& reporter)
     } else if (event == QLatin1String("sector")) {
         reporter.sectorWritten(sampleOf(o));
     } else if (event == QLatin1String("notice")) {
-        reporter.notice(text(o, "text"));
+        reporter.notice(bothForms(o, "text"));
     } else if (event == QLatin1String("result")) {
         reporter.result(outcomeOf(o));
     } else if (event == QLatin1String("log")) {

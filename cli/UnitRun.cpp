@@ -1,5 +1,6 @@
 #include "cli/UnitRun.h"
 
+#include "cli/EventText.h"
 #include "cli/ExitCode.h"
 #include "texts/UserTexts.h"
 
@@ -107,7 +108,7 @@ void UnitRun::take(const QJsonObject& unitEvent)
 void UnitRun::onFinished(int exitCode, QProcess::ExitStatus status)
 {
     if (status == QProcess::CrashExit)
-        end(ExitCode::UpdateFailed, QStringLiteral("the run for this KX40T crashed"));
+        end(ExitCode::UpdateFailed, unitCrashedText());
     else
         end(exitCode, QString());
 }
@@ -115,7 +116,7 @@ void UnitRun::onFinished(int exitCode, QProcess::ExitStatus status)
 void UnitRun::onError(QProcess::ProcessError error)
 {
     if (error == QProcess::FailedToStart)
-        end(ExitCode::UpdateFailed, QStringLiteral("the run for this KX40T did not start: %1").arg(m_process.errorString()));
+        end(ExitCode::UpdateFailed, unitNotStartedText(m_process.errorString()));
 }
 
 void UnitRun::end(int processExitCode, const QString& why)
@@ -143,8 +144,7 @@ void UnitRun::end(int processExitCode, const QString& why)
         const QString message = !why.isEmpty() ? why
                                 : !m_lastError.isEmpty()
                                     ? m_lastError
-                                    : QStringLiteral("the run for this KX40T ended with exit code %1 and no result")
-                                          .arg(processExitCode);
+                                    : unitNoResultText(processExitCode);
         const int code = processExitCode == ExitCode::Ok ? ExitCode::UpdateFailed : processExitCode;
         take(QJsonObject{{QStringLiteral("event"), QStringLiteral("result")},
                          {QStringLiteral("exitCode"), code},

@@ -75,7 +75,7 @@ void UnitsSession::interrupt(int signo)
     const bool writing = std::any_of(runs.begin(), runs.end(), [](const auto& r) { return r->isWriting(); });
     if (writing && !options.json
         && (!interruptClock.isValid() || interruptClock.elapsed() > UpdateSession::kStopWindowMs)) {
-        view.notice(QLatin1String(messageTable[14]));
+        view.notice(messageText(14));
         interruptClock.start();
     }
     for (const auto& run : runs)

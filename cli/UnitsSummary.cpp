@@ -1,8 +1,12 @@
 #include "cli/UnitsSummary.h"
 
+#include "cli/EventText.h"
 #include "cli/ExitCode.h"
+#include "cli/TextColumns.h"
+#include "texts/UserText.h"
 #include "messages/DeviceText.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -32,8 +36,10 @@ QString shownVersions(const QStringList& versions)
     if (versions.isEmpty())
         return QStringLiteral("-");
     QStringList shown;
+    // "(none)" is this program's word (the summary keeps it English), a version the device's.
     for (const QString& v : versions)
-        shown.append(shownDeviceText(v));
+        shown.append(v == QLatin1String("(none)") ? QCoreApplication::translate("CommandLine", "(none)")
+                                                  : shownDeviceText(v));
     return shown.join(QLatin1Char(' '));
 }
 
@@ -44,6 +50,11 @@ QString oneLine(QString text)
 }
 
 } // namespace
+
+QString shownSeconds(qint64 ms)
+{
+    return QCoreApplication::translate("CommandLine", "%1 s").arg(shownLocale().toString(double(ms) / 1000.0, 'f', 1));
+}
 
 void noteUnitEvent(UnitSummary* unit, const QJsonObject& event)
 {
@@ -58,29 +69,56 @@ void noteUnitEvent(UnitSummary* unit, const QJsonObject& event)
         unit->exitCode = event.value(QLatin1String("exitCode")).toInt(ExitCode::UpdateFailed);
         unit->kind = event.value(QLatin1String("outcome")).toString();
         unit->message = event.value(QLatin1String("message")).toString();
-        if (unit->message.isEmpty() && unit->exitCode != ExitCode::Ok)
+        unit->messageId = event.value(QLatin1String("id")).toString();
+        if (unit->message.isEmpty() && unit->exitCode != ExitCode::Ok) {
             unit->message = event.value(QLatin1String("detail")).toString();
+            unit->messageId.clear();
+        }
     }
 }
 
-QString unitResultText(const UnitSummary& unit)
+namespace {
+
+// Both forms at once, so that the words people read and the summary's English cannot drift apart.
+UserText resultText(const UnitSummary& unit)
 {
+    const auto word = [](const char* source) { return UserText("CommandLine", source); };
     if (!unit.ended)
-        return QStringLiteral("running");
+        return word(QT_TRANSLATE_NOOP("CommandLine", "running"));
     if (unit.exitCode == ExitCode::Ok && unit.kind == QLatin1String("updated"))
-        return QStringLiteral("updated");
+        return word(QT_TRANSLATE_NOOP("CommandLine", "updated"));
     if (unit.exitCode == ExitCode::Ok && unit.kind == QLatin1String("current"))
-        return QStringLiteral("current");
+        return word(QT_TRANSLATE_NOOP("CommandLine", "current"));
     if (unit.exitCode == ExitCode::UpdateAvailable) {
-        // "Update available: BOOT, MAIN" as a word of the table
-        QString text = oneLine(unit.message.isEmpty() ? QStringLiteral("update available") : unit.message);
-        text[0] = text[0].toLower();
-        return text;
+        if (unit.message.isEmpty())
+            return word(QT_TRANSLATE_NOOP("CommandLine", "update available"));
+        // "Update available: BOOT, MAIN" as a word of the table; a translation as it is said (a
+        // German noun keeps its capital)
+        const QString message = oneLine(unit.message);
+        QString english = message;
+        english[0] = english[0].toLower();
+        const QString shown = oneLine(shownEventText(unit.messageId, unit.message));
+        return UserText::inBothForms(english, shown == message ? english : shown);
     }
     if (stoppedBySignal(unit.exitCode))
-        return QStringLiteral("stopped");
+        return word(QT_TRANSLATE_NOOP("CommandLine", "stopped"));
+    if (oneLine(unit.message).isEmpty())
+        return word(QT_TRANSLATE_NOOP("CommandLine", "failed"));
     const QString message = oneLine(unit.message);
-    return message.isEmpty() ? QStringLiteral("failed") : QStringLiteral("failed: ") + message;
+    return word(QT_TRANSLATE_NOOP("CommandLine", "failed: %1"))
+        .arg(UserText::inBothForms(message, oneLine(shownEventText(unit.messageId, unit.message))));
+}
+
+} // namespace
+
+QString unitResultText(const UnitSummary& unit)
+{
+    return resultText(unit).english();
+}
+
+QString shownUnitResultText(const UnitSummary& unit)
+{
+    return resultText(unit).translated();
 }
 
 int unitsExitCode(const QList<UnitSummary>& units)
@@ -108,29 +146,31 @@ void printUnitsTable(std::FILE* out, const QList<UnitSummary>& units)
     struct Row {
         QString location, serial, versions, result, time;
     };
-    QList<Row> rows{{QStringLiteral("LOCATION"), QStringLiteral("SERIAL"), QStringLiteral("VERSIONS"),
-                     QStringLiteral("RESULT"), QStringLiteral("TIME")}};
+    const auto heading = [](const char* source) { return QCoreApplication::translate("CommandLine", source); };
+    QList<Row> rows{{heading(QT_TRANSLATE_NOOP("CommandLine", "LOCATION")),
+                     heading(QT_TRANSLATE_NOOP("CommandLine", "SERIAL")),
+                     heading(QT_TRANSLATE_NOOP("CommandLine", "VERSIONS")),
+                     heading(QT_TRANSLATE_NOOP("CommandLine", "RESULT")), heading(QT_TRANSLATE_NOOP("CommandLine", "TIME"))}};
     // The result comes last: a failure's message is long, and the other columns stay together.
     for (const UnitSummary& u : units) {
         const QString before = shownVersions(u.before);
         const QString versions = u.after.isEmpty() ? before : before + QStringLiteral(" -> ") + shownVersions(u.after);
         rows.append({shownDeviceText(u.location), u.serial.isEmpty() ? QStringLiteral("-") : shownDeviceText(u.serial),
-                     versions, unitResultText(u), QStringLiteral("%1 s").arg(double(u.elapsedMs) / 1000.0, 0, 'f', 1)});
+                     versions, shownUnitResultText(u), shownSeconds(u.elapsedMs)});
     }
+    // In cells, not characters: CJK headings take two each.
     int widths[4] = {0, 0, 0, 0};
     for (const Row& r : rows) {
-        widths[0] = std::max(widths[0], int(r.location.size()));
-        widths[1] = std::max(widths[1], int(r.serial.size()));
-        widths[2] = std::max(widths[2], int(r.versions.size()));
-        widths[3] = std::max(widths[3], int(r.time.size()));
+        widths[0] = std::max(widths[0], textColumns(r.location));
+        widths[1] = std::max(widths[1], textColumns(r.serial));
+        widths[2] = std::max(widths[2], textColumns(r.versions));
+        widths[3] = std::max(widths[3], textColumns(r.time));
     }
     for (const Row& r : rows) {
+        const QString time = QString(std::max(0, widths[3] - textColumns(r.time)), QLatin1Char(' ')) + r.time;
         const QString line = QStringLiteral("%1  %2  %3  %4  %5")
-                                 .arg(r.location, -widths[0])
-                                 .arg(r.serial, -widths[1])
-                                 .arg(r.versions, -widths[2])
-                                 .arg(r.time, widths[3])
-                                 .arg(r.result);
+                                 .arg(paddedText(r.location, widths[0]), paddedText(r.serial, widths[1]),
+                                      paddedText(r.versions, widths[2]), time, r.result);
         std::fprintf(out, "%s\n", shownOutputText(line).toLocal8Bit().constData());
     }
     std::fflush(out);

@@ -1,12 +1,15 @@
 #include "cli/UnitsView.h"
 
 #include "cli/EventReplay.h"
+#include "cli/EventText.h"
 #include "cli/JsonReporter.h"
 #include "cli/ProgressFormat.h"
+#include "cli/TextColumns.h"
 #include "cli/TextReporter.h"
 #include "messages/DeviceText.h"
 #include "texts/UserTexts.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -47,7 +50,7 @@ public:
         std::fflush(err);
     }
     void unitEnded(int, const UnitSummary&) override {}
-    void notice(const QString& text) override { json.notice(text); }
+    void notice(const UserText& text) override { json.notice(text.english()); }
     void finish(const QList<UnitSummary>& list, int exitCode) override
     {
         json.emitObject(unitsSummaryEvent(list, exitCode));
@@ -84,13 +87,14 @@ public:
     }
     void unitEnded(int unit, const UnitSummary& summary) override
     {
-        std::fprintf(out, "%s%s\n", qPrintable(prefixes.value(unit)),
-                     shownOutputText(QStringLiteral("ended: ") + unitResultText(summary)).toLocal8Bit().constData());
+        const QString ended =
+            QCoreApplication::translate("CommandLine", "ended: %1").arg(shownUnitResultText(summary));
+        std::fprintf(out, "%s%s\n", qPrintable(prefixes.value(unit)), shownOutputText(ended).toLocal8Bit().constData());
         std::fflush(out);
     }
-    void notice(const QString& text) override
+    void notice(const UserText& text) override
     {
-        std::fprintf(err, "%s\n", shownOutputText(text).toLocal8Bit().constData());
+        std::fprintf(err, "%s\n", shownOutputText(text.translated()).toLocal8Bit().constData());
         std::fflush(err);
     }
     void finish(const QList<UnitSummary>& list, int) override
@@ -117,8 +121,8 @@ public:
             Line line;
             line.location = shownDeviceText(u.location);
             line.serial = u.serial.isEmpty() ? QStringLiteral("-") : shownDeviceText(u.serial);
-            locationWidth = std::max(locationWidth, int(line.location.size()));
-            serialWidth = std::max(serialWidth, int(line.serial.size()));
+            locationWidth = std::max(locationWidth, textColumns(line.location));
+            serialWidth = std::max(serialWidth, textColumns(line.serial));
             lines.append(line);
         }
         draw();
@@ -132,7 +136,7 @@ public:
         const QString name = event.value(QLatin1String("event")).toString();
         const auto text = [&event](const char* key) { return event.value(QLatin1String(key)).toString(); };
         if (name == QLatin1String("status")) {
-            line.status = oneLine(text("text"));
+            line.status = oneLine(shownEventText(text("id"), text("text")));
         } else if (name == QLatin1String("area")) {
             line.area = shownDeviceText(text("area"));
         } else if (name == QLatin1String("progress") || name == QLatin1String("sector")) {
@@ -144,12 +148,12 @@ public:
                 return;  // many units write many blocks: the lines need not follow each one
         } else if (name == QLatin1String("versions")) {
             if (text("stage") == QLatin1String("device"))
-                line.status = QStringLiteral("versions read");
+                line.status = QCoreApplication::translate("CommandLine", "versions read");
         } else if (name == QLatin1String("notice")) {
-            above(lines[unit].location + QStringLiteral(": ") + text("text"));
+            above(lines[unit].location + QStringLiteral(": ") + shownEventText(text("id"), text("text")));
             return;
         } else if (name == QLatin1String("log")) {
-            above(lines[unit].location + QStringLiteral(": ") + QString::fromLatin1(runLogText).arg(text("path")));
+            above(lines[unit].location + QStringLiteral(": ") + userText(runLogText).arg(text("path")).translated());
             return;
         } else {
             return;  // the result is shown when the unit's run has ended
@@ -167,16 +171,16 @@ public:
         if (unit < 0 || unit >= lines.size())
             return;
         Line& line = lines[unit];
-        QString end = unitResultText(summary);
+        QString end = shownUnitResultText(summary);
         if (!summary.after.isEmpty())
             end += QStringLiteral(", ") + versionsText(summary.after);
         else if (summary.kind == QLatin1String("current"))
             end += QStringLiteral(", ") + versionsText(summary.before);
-        line.ended = end + QStringLiteral(" (%1 s)").arg(double(summary.elapsedMs) / 1000.0, 0, 'f', 1);
+        line.ended = end + QStringLiteral(" (") + shownSeconds(summary.elapsedMs) + QStringLiteral(")");
         draw();
     }
 
-    void notice(const QString& text) override { above(text); }
+    void notice(const UserText& text) override { above(text.translated()); }
 
     void finish(const QList<UnitSummary>& list, int) override
     {
@@ -194,19 +198,23 @@ private:
 
     QString render(const Line& line) const
     {
-        QString text = QStringLiteral("%1  %2  ").arg(line.location, -locationWidth).arg(line.serial, -serialWidth);
+        QString text = paddedText(line.location, locationWidth) + QStringLiteral("  ")
+            + paddedText(line.serial, serialWidth) + QStringLiteral("  ");
         if (!line.ended.isEmpty()) {
             text += line.ended;
         } else {
-            text += QStringLiteral("%1 %2  %3")
-                        .arg(line.area, -6)
-                        .arg(line.percent >= 0 ? QStringLiteral("%1%").arg(line.percent, 3) : QStringLiteral("    "))
-                        .arg(line.status.isEmpty() ? QStringLiteral("waiting") : line.status);
+            text += paddedText(line.area, 6) + QLatin1Char(' ')
+                + (line.percent >= 0 ? QStringLiteral("%1%").arg(line.percent, 3) : QStringLiteral("    "))
+                + QStringLiteral("  ")
+                + (line.status.isEmpty() ? QCoreApplication::translate("CommandLine", "waiting") : line.status);
         }
         text = shownOutputText(text);
-        // A line that wraps could no longer be rewritten in place.
-        if (text.size() >= width)
-            text = text.left(width - 4) + QStringLiteral("...");
+        // A line that wraps could no longer be rewritten in place; CJK characters take two cells.
+        if (textColumns(text) >= width) {
+            while (!text.isEmpty() && textColumns(text) > width - 4)
+                text.chop(1);
+            text += QStringLiteral("...");
+        }
         return text;
     }
 

@@ -4,6 +4,7 @@
 // with --json each unit's events with its location and serial. All end with the summary.
 
 #include "cli/UnitsSummary.h"
+#include "texts/UserText.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -21,7 +22,7 @@ public:
     virtual void unitErrorLine(int unit, const QString& line) = 0;
     virtual void unitEnded(int unit, const UnitSummary& summary) = 0;
     // This program's own word to the operator (not one unit's).
-    virtual void notice(const QString& text) = 0;
+    virtual void notice(const UserText& text) = 0;
     virtual void finish(const QList<UnitSummary>& units, int exitCode) = 0;
 };
 

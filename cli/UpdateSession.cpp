@@ -1,5 +1,6 @@
 #include "cli/UpdateSession.h"
 
+#include "cli/CliTexts.h"
 #include "drivers/DeviceAccess.h"
 #include "drivers/DriverSelection.h"
 #include "texts/RequestNames.h"
@@ -25,7 +26,7 @@ UserText message(int index)
 // The command line's own texts, beside the shared ones.
 UserText cliText(const char* source, const char* id = nullptr)
 {
-    return UserText("CommandLine", source, id);
+    return UserText(commandLineContext, source, id);
 }
 
 // The found-but-unusable outcomes: the interface is there, the user must act differently.
@@ -67,8 +68,7 @@ UpdateSession::UpdateSession(const CliOptions& opts, Reporter& out, QObject* par
     });
     connect(returnWatch.get(), &ReturnWatch::notReturned, this, [this] {
         finish(makeOutcome(ExitCode::NotConfirmed, QStringLiteral("not-confirmed"), userText(notBackText, "not-back"),
-                           cliText(QT_TRANSLATE_NOOP("CommandLine", "the interface was not back a minute after the "
-                                                                    "port search that follows its restart"))));
+                           cliText(notBackDetailText)));
     });
 }
 
@@ -109,11 +109,8 @@ void UpdateSession::interrupt(int signo)
             engine->stopTask();
             finish(makeOutcome(
                 ExitCode::interruptedBy(signo), QStringLiteral("stopped"),
-                cliText(QT_TRANSLATE_NOOP("CommandLine",
-                                          "Update stopped. The interface may not work until it is updated again;\n"
-                                          "run the updater again to finish the update."),
-                        "update-stopped"),
-                cliText(QT_TRANSLATE_NOOP("CommandLine", "stopped by signal %1 during the update")).arg(signo)));
+                cliText(updateStoppedText, "update-stopped"),
+                cliText(stoppedBySignalText).arg(signo)));
             return;
         }
         // A half-written interface must be finished and restarted by the updater.
@@ -123,7 +120,7 @@ void UpdateSession::interrupt(int signo)
         return;
     }
     finish(makeOutcome(ExitCode::interruptedBy(signo), QStringLiteral("interrupted"), UserText(),
-                       cliText(QT_TRANSLATE_NOOP("CommandLine", "interrupted by signal %1")).arg(signo)));
+                       cliText(interruptedBySignalText).arg(signo)));
 }
 
 void UpdateSession::setStatus(const UserText& text)
@@ -216,7 +213,7 @@ void UpdateSession::onCommandDone(bool error, int reqId, int* result)
         } else if (task == eTask_Restart) {
             watchForReturn();
         } else {
-            fail(reqId, cliText(QT_TRANSLATE_NOOP("CommandLine", "the interface was not found again")));
+            fail(reqId, cliText(notFoundAgainText));
         }
         return;
     case eCmd_VersionNumber:
@@ -275,12 +272,8 @@ void UpdateSession::onVersionsRead()
     });
     if (unfinished) {
         reporter.notice(options.check
-                            ? cliText(QT_TRANSLATE_NOOP("CommandLine",
-                                                        "An earlier update did not finish; run the updater to complete it."),
-                                      "unfinished-earlier-update")
-                            : cliText(QT_TRANSLATE_NOOP("CommandLine",
-                                                        "An earlier update did not finish; this run will complete it."),
-                                      "completing-earlier-update"));
+                            ? cliText(unfinishedEarlierText, "unfinished-earlier-update")
+                            : cliText(completingEarlierText, "completing-earlier-update"));
     }
     if (!engine->hasAreasToUpdate()) {
         finish(makeOutcome(ExitCode::Ok, QStringLiteral("current"), message(2), UserText()));
@@ -293,7 +286,7 @@ void UpdateSession::onVersionsRead()
     }
     if (options.check) {
         finish(makeOutcome(ExitCode::UpdateAvailable, QStringLiteral("update-available"),
-                           cliText(QT_TRANSLATE_NOOP("CommandLine", "Update available: %1"), "update-available")
+                           cliText(updateAvailableText, "update-available")
                                .arg(areasToWrite.join(QStringLiteral(", "))),
                            UserText()));
         return;
@@ -323,9 +316,9 @@ void UpdateSession::onUpdateVerified()
         const auto found = std::find_if(device.begin(), device.end(),
                                         [&](const VersionRecord& r) { return r.areaName == name; });
         if (found == device.end())
-            mismatches.append(cliText(QT_TRANSLATE_NOOP("CommandLine", "%1 not reported")).arg(name));
+            mismatches.append(cliText(areaNotReportedText).arg(name));
         else if (image == list.end() || !sameVersion(found->version, (*image)->version()))
-            mismatches.append(cliText(QT_TRANSLATE_NOOP("CommandLine", "%1 reports %2"))
+            mismatches.append(cliText(areaReportsText)
                                   .arg(name)
                                   .arg(shownDeviceText(found->version.trimmed())));
     }
@@ -335,7 +328,7 @@ void UpdateSession::onUpdateVerified()
         for (const UserText& more : mismatches)
             joined = UserText(QStringLiteral("%1; %2")).arg(joined).arg(more);
         finish(makeOutcome(ExitCode::UpdateFailed, QStringLiteral("failed"), message(4),
-                           cliText(QT_TRANSLATE_NOOP("CommandLine", "after the restart: %1")).arg(joined)));
+                           cliText(afterRestartText).arg(joined)));
         return;
     }
     setStatus(message(13));
@@ -425,8 +418,8 @@ ProgressSample UpdateSession::currentSample() const
 
 void UpdateSession::fail(int reqId, const UserText& detail)
 {
-    UserText context = detail.isEmpty() ? cliText(QT_TRANSLATE_NOOP("CommandLine", "%1 failed")).arg(requestText(reqId))
-                                        : cliText(QT_TRANSLATE_NOOP("CommandLine", "%1 failed: %2"))
+    UserText context = detail.isEmpty() ? cliText(stepFailedText).arg(requestText(reqId))
+                                        : cliText(stepFailedBecauseText)
                                               .arg(requestText(reqId))
                                               .arg(detail);
     failedRequest = requestName(reqId);

@@ -3,6 +3,7 @@
 
 #include "cli/UpdateSession.h"
 
+#include "cli/CliTexts.h"
 #include "drivers/DriverSelection.h"
 #include "engine/CommandManager.h"
 #include "records/TraceLog.h"
@@ -95,9 +96,7 @@ bool UpdateSession::powerAllowsUpdate()
     }
     const UserText text = userText(lowBatteryText, "low-battery").arg(shownPercent(power.percentage));
     if (options.ignorePower) {
-        reporter.notice(UserText("CommandLine", QT_TRANSLATE_NOOP("CommandLine", "%1 (going on: --ignore-power)"),
-                                 "low-battery-ignored")
-                            .arg(text));
+        reporter.notice(UserText(commandLineContext, lowBatteryIgnoredText, "low-battery-ignored").arg(text));
         return true;
     }
     finish(makeOutcome(ExitCode::PowerTooLow, QStringLiteral("low-battery"), text, UserText()));

@@ -53,16 +53,19 @@ int updateSeveralUnits(QCoreApplication& app, const CliOptions& options, Interru
     {
         UpdateFile image;
         if (!image.load(options.imagePath)) {
-            std::fprintf(stderr, "%s\n", messageTable[15]);
+            std::fprintf(stderr, "%s\n", shownMessage(15).toLocal8Bit().constData());
             if (options.imagePath != QLatin1String(embeddedImagePath))
-                std::fprintf(stderr, "kx40t-update: cannot load %s: %s\n", qPrintable(options.imagePath),
-                             qPrintable(image.errorString()));
+                std::fprintf(stderr, "kx40t-update: %s\n",
+                             shownOutputText(QCoreApplication::translate("CommandLine", "cannot load %1: %2")
+                                                 .arg(options.imagePath, image.errorString()))
+                                 .toLocal8Bit()
+                                 .constData());
             return ExitCode::ImageDamaged;
         }
     }
     QList<FoundDevice> connected;
     if (!listDevices(&connected, nullptr)) {
-        std::fprintf(stderr, "%s\n", messageTable[1]);
+        std::fprintf(stderr, "%s\n", shownMessage(1).toLocal8Bit().constData());
         return ExitCode::NotFound;
     }
     // Each unit's own run opens it; this process keeps nothing of them.
@@ -76,15 +79,18 @@ int updateSeveralUnits(QCoreApplication& app, const CliOptions& options, Interru
             for (const FoundDevice& d : connected)
                 there.append(d.location);
             for (const QString& selector : missing) {
-                std::fprintf(stderr, "No KX40T matches \"%s\"; connected: %s.\n",
-                             qPrintable(shownOutputText(selector)),
-                             there.isEmpty() ? "none" : qPrintable(there.join(QStringLiteral(", "))));
+                const QString connectedText = there.isEmpty()
+                    ? QCoreApplication::translate("CommandLine", "none")
+                    : there.join(QStringLiteral(", "));
+                const QString line = QCoreApplication::translate("CommandLine", "No KX40T matches \"%1\"; connected: %2.")
+                                         .arg(selector, connectedText);
+                std::fprintf(stderr, "%s\n", shownOutputText(line).toLocal8Bit().constData());
             }
             return ExitCode::NotFound;
         }
     }
     if (units.isEmpty()) {
-        std::fprintf(stderr, "No KX40T found.\n");
+        std::fprintf(stderr, "%s\n", QCoreApplication::translate("CommandLine", "No KX40T found.").toLocal8Bit().constData());
         if (options.json)
             view->finish({}, ExitCode::NotFound);
         return ExitCode::NotFound;

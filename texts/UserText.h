@@ -53,9 +53,22 @@ public:
     }
     UserText& arg(int value) { return arg(qint64(value)); }
 
+    // A text whose two forms are already known: an English text another run wrote, and the
+    // form it was found to have in the user's language.
+    static UserText inBothForms(const QString& english, const QString& shown, const QString& id = QString())
+    {
+        UserText text(english);
+        text.shown_ = shown;
+        text.hasShown_ = true;
+        text.id_ = id;
+        return text;
+    }
+
     QString english() const { return filled(english_, false); }
     QString translated() const
     {
+        if (hasShown_)
+            return filled(shown_, true);
         return filled(source_ ? QCoreApplication::translate(context_, source_) : english_, true);
     }
     QString id() const { return id_; }
@@ -106,6 +119,8 @@ private:
     const char* context_ = nullptr;
     const char* source_ = nullptr;
     QString english_;
+    QString shown_;
+    bool hasShown_ = false;
     QString id_;
     QList<Arg> args_;
 };

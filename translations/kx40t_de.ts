@@ -133,12 +133,6 @@ innerhalb von 5 s hält das Update an; der nächste Lauf stellt das Interface fe
         <translation>Jedes angeschlossene KX40T auflisten (Ort, Adresse, Geschwindigkeit, Seriennummer, Zugriff) und beenden.</translation>
     </message>
     <message>
-        <source>Update the KX40T at this location (as --list shows it, e.g. 1-4.2) or with this serial
-number; without it the first one found is used.</source>
-        <translation>Das KX40T an diesem Ort (wie --list ihn zeigt, z. B. 1-4.2) oder mit dieser Seriennummer
-aktualisieren; ohne diese Angabe wird das erste gefundene verwendet.</translation>
-    </message>
-    <message>
         <source>Update even when the computer runs on a battery below 10 %.</source>
         <translation>Auch aktualisieren, wenn der Computer mit einem Akkustand unter 10 % läuft.</translation>
     </message>
@@ -337,6 +331,94 @@ starten Sie den Updater erneut, um das Update abzuschließen.</translation>
     <message>
         <source>--image is only for the virtual KX40T (--driver sim)</source>
         <translation>--image ist nur für das virtuelle KX40T (--driver sim)</translation>
+    </message>
+    <message>
+        <source>Update the KX40T at this location (as --list shows it, e.g. 1-4.2) or with this serial number; without it the first one found is used. A comma-separated list updates those KX40Ts at once, as --all does.</source>
+        <translation>Das KX40T an diesem Ort (wie --list ihn zeigt, z. B. 1-4.2) oder mit dieser Seriennummer aktualisieren; ohne diese Angabe wird das erste gefundene verwendet. Eine kommagetrennte Liste aktualisiert diese KX40Ts gleichzeitig, wie --all.</translation>
+    </message>
+    <message>
+        <source>Update every KX40T connected at the start, all at once, and end with a table of what happened to each (with --check: report every one&apos;s versions). Exit 0 when every one runs the image&apos;s firmware, 1 when any failed, 2 when none was found.</source>
+        <translation>Jedes beim Start angeschlossene KX40T gleichzeitig aktualisieren und mit einer Tabelle enden, die zeigt, wie es jedem erging (mit --check: die Versionen jedes Geräts melden). Rückgabewert 0, wenn jedes die Firmware des Abbilds ausführt, 1, wenn eines fehlschlug, 2, wenn keines gefunden wurde.</translation>
+    </message>
+    <message>
+        <source>Option &apos;device&apos; has an empty item in &apos;%1&apos;.</source>
+        <translation>Option „device“ enthält einen leeren Eintrag in „%1“.</translation>
+    </message>
+    <message>
+        <source>Options &apos;all&apos; and &apos;device&apos; cannot be used together.</source>
+        <translation>Die Optionen „all“ und „device“ können nicht zusammen verwendet werden.</translation>
+    </message>
+    <message>
+        <source>Option &apos;%1&apos; cannot be used with &apos;%2&apos;.</source>
+        <translation>Option „%1“ kann nicht mit „%2“ verwendet werden.</translation>
+    </message>
+    <message>
+        <source>the run for this KX40T crashed</source>
+        <translation>der Lauf für dieses KX40T ist abgestürzt</translation>
+    </message>
+    <message>
+        <source>the run for this KX40T did not start: %1</source>
+        <translation>der Lauf für dieses KX40T konnte nicht starten: %1</translation>
+    </message>
+    <message>
+        <source>the run for this KX40T ended with exit code %1 and no result</source>
+        <translation>der Lauf für dieses KX40T endete mit Rückgabewert %1 und ohne Ergebnis</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>running</source>
+        <translation>läuft</translation>
+    </message>
+    <message>
+        <source>updated</source>
+        <translation>aktualisiert</translation>
+    </message>
+    <message>
+        <source>current</source>
+        <translation>aktuell</translation>
+    </message>
+    <message>
+        <source>update available</source>
+        <translation>Update verfügbar</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>angehalten</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>failed: %1</source>
+        <translation>fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>TIME</source>
+        <translation>ZEIT</translation>
+    </message>
+    <message>
+        <source>ended: %1</source>
+        <translation>beendet: %1</translation>
+    </message>
+    <message>
+        <source>versions read</source>
+        <translation>Versionen gelesen</translation>
+    </message>
+    <message>
+        <source>waiting</source>
+        <translation>wartet</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keines</translation>
+    </message>
+    <message>
+        <source>No KX40T matches &quot;%1&quot;; connected: %2.</source>
+        <translation>Kein KX40T passt zu „%1“; angeschlossen: %2.</translation>
     </message>
 </context>
 <context>

@@ -133,12 +133,6 @@ antes de 5 s detiene la actualización; la siguiente ejecución termina la inter
         <translation>Listar cada KX40T conectado (ubicación, dirección, velocidad, número de serie, acceso) y salir.</translation>
     </message>
     <message>
-        <source>Update the KX40T at this location (as --list shows it, e.g. 1-4.2) or with this serial
-number; without it the first one found is used.</source>
-        <translation>Actualizar el KX40T en esta ubicación (como la muestra --list, p. ej. 1-4.2) o con este
-número de serie; sin esta opción se usa el primero que se encuentre.</translation>
-    </message>
-    <message>
         <source>Update even when the computer runs on a battery below 10 %.</source>
         <translation>Actualizar aunque el equipo funcione con una batería por debajo del 10 %.</translation>
     </message>
@@ -337,6 +331,94 @@ vuelva a ejecutar el actualizador para terminar la actualización.</translation>
     <message>
         <source>--image is only for the virtual KX40T (--driver sim)</source>
         <translation>--image es solo para el KX40T virtual (--driver sim)</translation>
+    </message>
+    <message>
+        <source>Update the KX40T at this location (as --list shows it, e.g. 1-4.2) or with this serial number; without it the first one found is used. A comma-separated list updates those KX40Ts at once, as --all does.</source>
+        <translation>Actualizar el KX40T en esta ubicación (como la muestra --list, p. ej. 1-4.2) o con este número de serie; sin esta opción se usa el primero que se encuentre. Una lista separada por comas actualiza esos KX40T a la vez, como --all.</translation>
+    </message>
+    <message>
+        <source>Update every KX40T connected at the start, all at once, and end with a table of what happened to each (with --check: report every one&apos;s versions). Exit 0 when every one runs the image&apos;s firmware, 1 when any failed, 2 when none was found.</source>
+        <translation>Actualizar a la vez cada KX40T conectado al inicio y terminar con una tabla de lo que pasó con cada uno (con --check: informar de las versiones de cada uno). Sale con 0 si todos ejecutan el firmware de la imagen, 1 si alguno falló, 2 si no se encontró ninguno.</translation>
+    </message>
+    <message>
+        <source>Option &apos;device&apos; has an empty item in &apos;%1&apos;.</source>
+        <translation>La opción «device» tiene un elemento vacío en «%1».</translation>
+    </message>
+    <message>
+        <source>Options &apos;all&apos; and &apos;device&apos; cannot be used together.</source>
+        <translation>Las opciones «all» y «device» no se pueden usar juntas.</translation>
+    </message>
+    <message>
+        <source>Option &apos;%1&apos; cannot be used with &apos;%2&apos;.</source>
+        <translation>La opción «%1» no se puede usar con «%2».</translation>
+    </message>
+    <message>
+        <source>the run for this KX40T crashed</source>
+        <translation>la ejecución para este KX40T se bloqueó</translation>
+    </message>
+    <message>
+        <source>the run for this KX40T did not start: %1</source>
+        <translation>la ejecución para este KX40T no se inició: %1</translation>
+    </message>
+    <message>
+        <source>the run for this KX40T ended with exit code %1 and no result</source>
+        <translation>la ejecución para este KX40T terminó con el código %1 y sin resultado</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>running</source>
+        <translation>en curso</translation>
+    </message>
+    <message>
+        <source>updated</source>
+        <translation>actualizado</translation>
+    </message>
+    <message>
+        <source>current</source>
+        <translation>al día</translation>
+    </message>
+    <message>
+        <source>update available</source>
+        <translation>actualización disponible</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>detenido</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>fallido</translation>
+    </message>
+    <message>
+        <source>failed: %1</source>
+        <translation>fallido: %1</translation>
+    </message>
+    <message>
+        <source>TIME</source>
+        <translation>TIEMPO</translation>
+    </message>
+    <message>
+        <source>ended: %1</source>
+        <translation>terminado: %1</translation>
+    </message>
+    <message>
+        <source>versions read</source>
+        <translation>versiones leídas</translation>
+    </message>
+    <message>
+        <source>waiting</source>
+        <translation>en espera</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>ninguno</translation>
+    </message>
+    <message>
+        <source>No KX40T matches &quot;%1&quot;; connected: %2.</source>
+        <translation>Ningún KX40T coincide con «%1»; conectados: %2.</translation>
     </message>
 </context>
 <context>

@@ -133,12 +133,6 @@ répété dans les 5 s arrête la mise à jour ; la prochaine exécution termine
         <translation>Lister chaque KX40T connecté (emplacement, adresse, vitesse, numéro de série, accès) et quitter.</translation>
     </message>
     <message>
-        <source>Update the KX40T at this location (as --list shows it, e.g. 1-4.2) or with this serial
-number; without it the first one found is used.</source>
-        <translation>Mettre à jour le KX40T à cet emplacement (tel que --list l’affiche, p. ex. 1-4.2) ou portant
-ce numéro de série ; sans cette option, le premier trouvé est utilisé.</translation>
-    </message>
-    <message>
         <source>Update even when the computer runs on a battery below 10 %.</source>
         <translation>Mettre à jour même si l’ordinateur fonctionne sur une batterie sous 10 %.</translation>
     </message>
@@ -337,6 +331,94 @@ relancez le programme de mise à jour pour la terminer.</translation>
     <message>
         <source>--image is only for the virtual KX40T (--driver sim)</source>
         <translation>--image est réservé au KX40T virtuel (--driver sim)</translation>
+    </message>
+    <message>
+        <source>Update the KX40T at this location (as --list shows it, e.g. 1-4.2) or with this serial number; without it the first one found is used. A comma-separated list updates those KX40Ts at once, as --all does.</source>
+        <translation>Mettre à jour le KX40T à cet emplacement (tel que --list l’affiche, p. ex. 1-4.2) ou portant ce numéro de série ; sans cette option, le premier trouvé est utilisé. Une liste séparée par des virgules met à jour ces KX40T en même temps, comme --all.</translation>
+    </message>
+    <message>
+        <source>Update every KX40T connected at the start, all at once, and end with a table of what happened to each (with --check: report every one&apos;s versions). Exit 0 when every one runs the image&apos;s firmware, 1 when any failed, 2 when none was found.</source>
+        <translation>Mettre à jour en même temps chaque KX40T connecté au démarrage, puis terminer par un tableau de ce qui est arrivé à chacun (avec --check : indiquer les versions de chacun). Code 0 si chacun exécute le micrologiciel de l’image, 1 si l’un a échoué, 2 si aucun n’a été trouvé.</translation>
+    </message>
+    <message>
+        <source>Option &apos;device&apos; has an empty item in &apos;%1&apos;.</source>
+        <translation>L’option « device » contient un élément vide dans « %1 ».</translation>
+    </message>
+    <message>
+        <source>Options &apos;all&apos; and &apos;device&apos; cannot be used together.</source>
+        <translation>Les options « all » et « device » ne peuvent pas être utilisées ensemble.</translation>
+    </message>
+    <message>
+        <source>Option &apos;%1&apos; cannot be used with &apos;%2&apos;.</source>
+        <translation>L’option « %1 » ne peut pas être utilisée avec « %2 ».</translation>
+    </message>
+    <message>
+        <source>the run for this KX40T crashed</source>
+        <translation>l’exécution pour ce KX40T a planté</translation>
+    </message>
+    <message>
+        <source>the run for this KX40T did not start: %1</source>
+        <translation>l’exécution pour ce KX40T n’a pas démarré : %1</translation>
+    </message>
+    <message>
+        <source>the run for this KX40T ended with exit code %1 and no result</source>
+        <translation>l’exécution pour ce KX40T s’est terminée avec le code %1 et sans résultat</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>running</source>
+        <translation>en cours</translation>
+    </message>
+    <message>
+        <source>updated</source>
+        <translation>mis à jour</translation>
+    </message>
+    <message>
+        <source>current</source>
+        <translation>à jour</translation>
+    </message>
+    <message>
+        <source>update available</source>
+        <translation>mise à jour disponible</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>arrêté</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>échec</translation>
+    </message>
+    <message>
+        <source>failed: %1</source>
+        <translation>échec : %1</translation>
+    </message>
+    <message>
+        <source>TIME</source>
+        <translation>DURÉE</translation>
+    </message>
+    <message>
+        <source>ended: %1</source>
+        <translation>terminé : %1</translation>
+    </message>
+    <message>
+        <source>versions read</source>
+        <translation>versions lues</translation>
+    </message>
+    <message>
+        <source>waiting</source>
+        <translation>en attente</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>aucun</translation>
+    </message>
+    <message>
+        <source>No KX40T matches &quot;%1&quot;; connected: %2.</source>
+        <translation>Aucun KX40T ne correspond à « %1 » ; connectés : %2.</translation>
     </message>
 </context>
 <context>

@@ -133,12 +133,6 @@ entro 5 s ferma l&apos;aggiornamento; la prossima esecuzione completerà l&apos;
         <translation>Elenca ogni KX40T collegato (posizione, indirizzo, velocità, numero di serie, accesso) ed esce.</translation>
     </message>
     <message>
-        <source>Update the KX40T at this location (as --list shows it, e.g. 1-4.2) or with this serial
-number; without it the first one found is used.</source>
-        <translation>Aggiorna il KX40T in questa posizione (come la mostra --list, p. es. 1-4.2) o con questo
-numero di serie; senza questa opzione si usa il primo trovato.</translation>
-    </message>
-    <message>
         <source>Update even when the computer runs on a battery below 10 %.</source>
         <translation>Aggiorna anche se il computer funziona con la batteria sotto il 10 %.</translation>
     </message>
@@ -337,6 +331,94 @@ eseguire di nuovo il programma di aggiornamento per completarlo.</translation>
     <message>
         <source>--image is only for the virtual KX40T (--driver sim)</source>
         <translation>--image è solo per il KX40T virtuale (--driver sim)</translation>
+    </message>
+    <message>
+        <source>Update the KX40T at this location (as --list shows it, e.g. 1-4.2) or with this serial number; without it the first one found is used. A comma-separated list updates those KX40Ts at once, as --all does.</source>
+        <translation>Aggiorna il KX40T in questa posizione (come la mostra --list, p. es. 1-4.2) o con questo numero di serie; senza questa opzione si usa il primo trovato. Un elenco separato da virgole aggiorna quei KX40T contemporaneamente, come --all.</translation>
+    </message>
+    <message>
+        <source>Update every KX40T connected at the start, all at once, and end with a table of what happened to each (with --check: report every one&apos;s versions). Exit 0 when every one runs the image&apos;s firmware, 1 when any failed, 2 when none was found.</source>
+        <translation>Aggiorna contemporaneamente ogni KX40T collegato all&apos;avvio e termina con una tabella di cosa è successo a ciascuno (con --check: riporta le versioni di ciascuno). Esce con 0 se ognuno esegue il firmware dell&apos;immagine, 1 se uno non è riuscito, 2 se non ne è stato trovato nessuno.</translation>
+    </message>
+    <message>
+        <source>Option &apos;device&apos; has an empty item in &apos;%1&apos;.</source>
+        <translation>L&apos;opzione «device» ha un elemento vuoto in «%1».</translation>
+    </message>
+    <message>
+        <source>Options &apos;all&apos; and &apos;device&apos; cannot be used together.</source>
+        <translation>Le opzioni «all» e «device» non possono essere usate insieme.</translation>
+    </message>
+    <message>
+        <source>Option &apos;%1&apos; cannot be used with &apos;%2&apos;.</source>
+        <translation>L&apos;opzione «%1» non può essere usata con «%2».</translation>
+    </message>
+    <message>
+        <source>the run for this KX40T crashed</source>
+        <translation>l&apos;esecuzione per questo KX40T si è bloccata</translation>
+    </message>
+    <message>
+        <source>the run for this KX40T did not start: %1</source>
+        <translation>l&apos;esecuzione per questo KX40T non è partita: %1</translation>
+    </message>
+    <message>
+        <source>the run for this KX40T ended with exit code %1 and no result</source>
+        <translation>l&apos;esecuzione per questo KX40T è terminata con il codice %1 e senza esito</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>running</source>
+        <translation>in corso</translation>
+    </message>
+    <message>
+        <source>updated</source>
+        <translation>aggiornato</translation>
+    </message>
+    <message>
+        <source>current</source>
+        <translation>già aggiornato</translation>
+    </message>
+    <message>
+        <source>update available</source>
+        <translation>aggiornamento disponibile</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>fermato</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>non riuscito</translation>
+    </message>
+    <message>
+        <source>failed: %1</source>
+        <translation>non riuscito: %1</translation>
+    </message>
+    <message>
+        <source>TIME</source>
+        <translation>TEMPO</translation>
+    </message>
+    <message>
+        <source>ended: %1</source>
+        <translation>terminato: %1</translation>
+    </message>
+    <message>
+        <source>versions read</source>
+        <translation>versioni lette</translation>
+    </message>
+    <message>
+        <source>waiting</source>
+        <translation>in attesa</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>nessuno</translation>
+    </message>
+    <message>
+        <source>No KX40T matches &quot;%1&quot;; connected: %2.</source>
+        <translation>Nessun KX40T corrisponde a «%1»; collegati: %2.</translation>
     </message>
 </context>
 <context>

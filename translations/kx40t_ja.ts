@@ -133,12 +133,6 @@ SIGINT と SIGTERM はプログラムを直ちに終了させます。ただし�
         <translation>接続されたすべての KX40T (場所、アドレス、速度、シリアル番号、アクセス) を一覧表示して終了します。</translation>
     </message>
     <message>
-        <source>Update the KX40T at this location (as --list shows it, e.g. 1-4.2) or with this serial
-number; without it the first one found is used.</source>
-        <translation>この場所 (--list の表示どおり、例: 1-4.2) またはこのシリアル番号の KX40T をアップデートします。
-指定しない場合は、最初に見つかったものを使います。</translation>
-    </message>
-    <message>
         <source>Update even when the computer runs on a battery below 10 %.</source>
         <translation>コンピューターのバッテリー残量が 10 % 未満でもアップデートします。</translation>
     </message>
@@ -337,6 +331,94 @@ run the updater again to finish the update.</source>
     <message>
         <source>--image is only for the virtual KX40T (--driver sim)</source>
         <translation>--image は仮想 KX40T (--driver sim) 専用です</translation>
+    </message>
+    <message>
+        <source>Update the KX40T at this location (as --list shows it, e.g. 1-4.2) or with this serial number; without it the first one found is used. A comma-separated list updates those KX40Ts at once, as --all does.</source>
+        <translation>この場所 (--list の表示どおり、例: 1-4.2) またはこのシリアル番号の KX40T をアップデートします。指定しない場合は、最初に見つかったものを使います。カンマ区切りのリストを指定すると、--all と同じようにそれらの KX40T を同時にアップデートします。</translation>
+    </message>
+    <message>
+        <source>Update every KX40T connected at the start, all at once, and end with a table of what happened to each (with --check: report every one&apos;s versions). Exit 0 when every one runs the image&apos;s firmware, 1 when any failed, 2 when none was found.</source>
+        <translation>起動時に接続されているすべての KX40T を同時にアップデートし、最後にそれぞれの結果を表にして表示します (--check と併用: すべてのバージョンを表示)。すべてがイメージのファームウェアで動作していれば 0、失敗したものがあれば 1、1 台も見つからなければ 2 で終了します。</translation>
+    </message>
+    <message>
+        <source>Option &apos;device&apos; has an empty item in &apos;%1&apos;.</source>
+        <translation>オプション &apos;device&apos; の &apos;%1&apos; に空の項目があります。</translation>
+    </message>
+    <message>
+        <source>Options &apos;all&apos; and &apos;device&apos; cannot be used together.</source>
+        <translation>オプション &apos;all&apos; と &apos;device&apos; は同時に使えません。</translation>
+    </message>
+    <message>
+        <source>Option &apos;%1&apos; cannot be used with &apos;%2&apos;.</source>
+        <translation>オプション &apos;%1&apos; は &apos;%2&apos; と同時に使えません。</translation>
+    </message>
+    <message>
+        <source>the run for this KX40T crashed</source>
+        <translation>この KX40T の実行がクラッシュしました</translation>
+    </message>
+    <message>
+        <source>the run for this KX40T did not start: %1</source>
+        <translation>この KX40T の実行を開始できませんでした: %1</translation>
+    </message>
+    <message>
+        <source>the run for this KX40T ended with exit code %1 and no result</source>
+        <translation>この KX40T の実行が終了コード %1 で終了し、結果がありません</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 秒</translation>
+    </message>
+    <message>
+        <source>running</source>
+        <translation>実行中</translation>
+    </message>
+    <message>
+        <source>updated</source>
+        <translation>アップデート済み</translation>
+    </message>
+    <message>
+        <source>current</source>
+        <translation>最新</translation>
+    </message>
+    <message>
+        <source>update available</source>
+        <translation>アップデートあり</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>中止</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>失敗</translation>
+    </message>
+    <message>
+        <source>failed: %1</source>
+        <translation>失敗: %1</translation>
+    </message>
+    <message>
+        <source>TIME</source>
+        <translation>時間</translation>
+    </message>
+    <message>
+        <source>ended: %1</source>
+        <translation>終了: %1</translation>
+    </message>
+    <message>
+        <source>versions read</source>
+        <translation>バージョン読み取り済み</translation>
+    </message>
+    <message>
+        <source>waiting</source>
+        <translation>待機中</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>なし</translation>
+    </message>
+    <message>
+        <source>No KX40T matches &quot;%1&quot;; connected: %2.</source>
+        <translation>&apos;%1&apos; に一致する KX40T はありません。接続中: %2。</translation>
     </message>
 </context>
 <context>

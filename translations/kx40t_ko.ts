@@ -132,12 +132,6 @@ SIGINT와 SIGTERM은 프로그램을 즉시 종료합니다. 단, 인터페이�
         <translation>연결된 모든 KX40T(위치, 주소, 속도, 일련번호, 접근 권한)를 나열하고 종료합니다.</translation>
     </message>
     <message>
-        <source>Update the KX40T at this location (as --list shows it, e.g. 1-4.2) or with this serial
-number; without it the first one found is used.</source>
-        <translation>이 위치(--list에 표시된 대로, 예: 1-4.2)에 있거나 이 일련번호를 가진 KX40T를
-업데이트합니다. 지정하지 않으면 처음 찾은 장치를 사용합니다.</translation>
-    </message>
-    <message>
         <source>Update even when the computer runs on a battery below 10 %.</source>
         <translation>컴퓨터가 10 % 미만의 배터리로 동작 중이어도 업데이트합니다.</translation>
     </message>
@@ -336,6 +330,94 @@ run the updater again to finish the update.</source>
     <message>
         <source>--image is only for the virtual KX40T (--driver sim)</source>
         <translation>--image는 가상 KX40T(--driver sim) 전용입니다</translation>
+    </message>
+    <message>
+        <source>Update the KX40T at this location (as --list shows it, e.g. 1-4.2) or with this serial number; without it the first one found is used. A comma-separated list updates those KX40Ts at once, as --all does.</source>
+        <translation>이 위치(--list에 표시된 대로, 예: 1-4.2)에 있거나 이 일련번호를 가진 KX40T를 업데이트합니다. 지정하지 않으면 처음 찾은 장치를 사용합니다. 쉼표로 구분한 목록을 주면 --all처럼 그 KX40T들을 동시에 업데이트합니다.</translation>
+    </message>
+    <message>
+        <source>Update every KX40T connected at the start, all at once, and end with a table of what happened to each (with --check: report every one&apos;s versions). Exit 0 when every one runs the image&apos;s firmware, 1 when any failed, 2 when none was found.</source>
+        <translation>시작할 때 연결된 모든 KX40T를 동시에 업데이트하고, 마지막에 각 장치의 결과를 표로 보여 줍니다(--check와 함께: 모든 장치의 버전을 알려 줌). 모든 장치가 이미지의 펌웨어로 작동하면 0, 실패한 장치가 있으면 1, 하나도 찾지 못하면 2로 종료합니다.</translation>
+    </message>
+    <message>
+        <source>Option &apos;device&apos; has an empty item in &apos;%1&apos;.</source>
+        <translation>옵션 &apos;device&apos;의 &apos;%1&apos;에 빈 항목이 있습니다.</translation>
+    </message>
+    <message>
+        <source>Options &apos;all&apos; and &apos;device&apos; cannot be used together.</source>
+        <translation>옵션 &apos;all&apos;과 &apos;device&apos;는 함께 사용할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Option &apos;%1&apos; cannot be used with &apos;%2&apos;.</source>
+        <translation>옵션 &apos;%1&apos;은(는) &apos;%2&apos;와(과) 함께 사용할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>the run for this KX40T crashed</source>
+        <translation>이 KX40T의 실행이 비정상 종료되었습니다</translation>
+    </message>
+    <message>
+        <source>the run for this KX40T did not start: %1</source>
+        <translation>이 KX40T의 실행을 시작하지 못했습니다: %1</translation>
+    </message>
+    <message>
+        <source>the run for this KX40T ended with exit code %1 and no result</source>
+        <translation>이 KX40T의 실행이 종료 코드 %1(으)로 끝났고 결과가 없습니다</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1초</translation>
+    </message>
+    <message>
+        <source>running</source>
+        <translation>실행 중</translation>
+    </message>
+    <message>
+        <source>updated</source>
+        <translation>업데이트됨</translation>
+    </message>
+    <message>
+        <source>current</source>
+        <translation>최신</translation>
+    </message>
+    <message>
+        <source>update available</source>
+        <translation>업데이트 있음</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>중지됨</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>실패</translation>
+    </message>
+    <message>
+        <source>failed: %1</source>
+        <translation>실패: %1</translation>
+    </message>
+    <message>
+        <source>TIME</source>
+        <translation>시간</translation>
+    </message>
+    <message>
+        <source>ended: %1</source>
+        <translation>종료: %1</translation>
+    </message>
+    <message>
+        <source>versions read</source>
+        <translation>버전 읽음</translation>
+    </message>
+    <message>
+        <source>waiting</source>
+        <translation>대기 중</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>없음</translation>
+    </message>
+    <message>
+        <source>No KX40T matches &quot;%1&quot;; connected: %2.</source>
+        <translation>&apos;%1&apos;과(와) 일치하는 KX40T가 없습니다. 연결됨: %2.</translation>
     </message>
 </context>
 <context>

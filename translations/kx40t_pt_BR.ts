@@ -133,12 +133,6 @@ em até 5 s interrompe a atualização; a próxima execução termina a interfac
         <translation>Listar cada KX40T conectado (local, endereço, velocidade, número de série, acesso) e sair.</translation>
     </message>
     <message>
-        <source>Update the KX40T at this location (as --list shows it, e.g. 1-4.2) or with this serial
-number; without it the first one found is used.</source>
-        <translation>Atualizar o KX40T neste local (como --list o mostra, p. ex. 1-4.2) ou com este
-número de série; sem esta opção, o primeiro encontrado é usado.</translation>
-    </message>
-    <message>
         <source>Update even when the computer runs on a battery below 10 %.</source>
         <translation>Atualizar mesmo quando o computador estiver na bateria abaixo de 10 %.</translation>
     </message>
@@ -337,6 +331,94 @@ execute o atualizador de novo para concluir a atualização.</translation>
     <message>
         <source>--image is only for the virtual KX40T (--driver sim)</source>
         <translation>--image é somente para o KX40T virtual (--driver sim)</translation>
+    </message>
+    <message>
+        <source>Update the KX40T at this location (as --list shows it, e.g. 1-4.2) or with this serial number; without it the first one found is used. A comma-separated list updates those KX40Ts at once, as --all does.</source>
+        <translation>Atualizar o KX40T neste local (como --list o mostra, p. ex. 1-4.2) ou com este número de série; sem esta opção, o primeiro encontrado é usado. Uma lista separada por vírgulas atualiza esses KX40T ao mesmo tempo, como --all.</translation>
+    </message>
+    <message>
+        <source>Update every KX40T connected at the start, all at once, and end with a table of what happened to each (with --check: report every one&apos;s versions). Exit 0 when every one runs the image&apos;s firmware, 1 when any failed, 2 when none was found.</source>
+        <translation>Atualizar ao mesmo tempo cada KX40T conectado no início e terminar com uma tabela do que aconteceu com cada um (com --check: informar as versões de cada um). Sai com 0 se todos executam o firmware da imagem, 1 se algum falhou, 2 se nenhum foi encontrado.</translation>
+    </message>
+    <message>
+        <source>Option &apos;device&apos; has an empty item in &apos;%1&apos;.</source>
+        <translation>A opção “device” tem um item vazio em “%1”.</translation>
+    </message>
+    <message>
+        <source>Options &apos;all&apos; and &apos;device&apos; cannot be used together.</source>
+        <translation>As opções “all” e “device” não podem ser usadas juntas.</translation>
+    </message>
+    <message>
+        <source>Option &apos;%1&apos; cannot be used with &apos;%2&apos;.</source>
+        <translation>A opção “%1” não pode ser usada com “%2”.</translation>
+    </message>
+    <message>
+        <source>the run for this KX40T crashed</source>
+        <translation>a execução para este KX40T travou</translation>
+    </message>
+    <message>
+        <source>the run for this KX40T did not start: %1</source>
+        <translation>a execução para este KX40T não iniciou: %1</translation>
+    </message>
+    <message>
+        <source>the run for this KX40T ended with exit code %1 and no result</source>
+        <translation>a execução para este KX40T terminou com o código %1 e sem resultado</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>running</source>
+        <translation>em andamento</translation>
+    </message>
+    <message>
+        <source>updated</source>
+        <translation>atualizado</translation>
+    </message>
+    <message>
+        <source>current</source>
+        <translation>em dia</translation>
+    </message>
+    <message>
+        <source>update available</source>
+        <translation>atualização disponível</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>interrompido</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>falhou</translation>
+    </message>
+    <message>
+        <source>failed: %1</source>
+        <translation>falhou: %1</translation>
+    </message>
+    <message>
+        <source>TIME</source>
+        <translation>TEMPO</translation>
+    </message>
+    <message>
+        <source>ended: %1</source>
+        <translation>terminado: %1</translation>
+    </message>
+    <message>
+        <source>versions read</source>
+        <translation>versões lidas</translation>
+    </message>
+    <message>
+        <source>waiting</source>
+        <translation>aguardando</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>nenhum</translation>
+    </message>
+    <message>
+        <source>No KX40T matches &quot;%1&quot;; connected: %2.</source>
+        <translation>Nenhum KX40T corresponde a “%1”; conectados: %2.</translation>
     </message>
 </context>
 <context>

@@ -132,12 +132,6 @@ SIGINT 和 SIGTERM 会立即结束程序，但写入接口期间除外: 此时�
         <translation>列出所有已连接的 KX40T (位置、地址、速度、序列号、访问权限) 并退出。</translation>
     </message>
     <message>
-        <source>Update the KX40T at this location (as --list shows it, e.g. 1-4.2) or with this serial
-number; without it the first one found is used.</source>
-        <translation>更新位于此位置 (如 --list 所示，例如 1-4.2) 或具有此序列号的 KX40T；
-不指定时使用找到的第一台。</translation>
-    </message>
-    <message>
         <source>Update even when the computer runs on a battery below 10 %.</source>
         <translation>即使计算机使用电量低于 10 % 的电池运行，也进行更新。</translation>
     </message>
@@ -336,6 +330,94 @@ run the updater again to finish the update.</source>
     <message>
         <source>--image is only for the virtual KX40T (--driver sim)</source>
         <translation>--image 仅用于虚拟 KX40T (--driver sim)</translation>
+    </message>
+    <message>
+        <source>Update the KX40T at this location (as --list shows it, e.g. 1-4.2) or with this serial number; without it the first one found is used. A comma-separated list updates those KX40Ts at once, as --all does.</source>
+        <translation>更新位于此位置 (如 --list 所示，例如 1-4.2) 或具有此序列号的 KX40T；不指定时使用找到的第一台。用逗号分隔的列表会像 --all 一样同时更新这些 KX40T。</translation>
+    </message>
+    <message>
+        <source>Update every KX40T connected at the start, all at once, and end with a table of what happened to each (with --check: report every one&apos;s versions). Exit 0 when every one runs the image&apos;s firmware, 1 when any failed, 2 when none was found.</source>
+        <translation>同时更新启动时已连接的每台 KX40T，最后用一张表列出每台的结果 (与 --check 一起使用: 报告每台的版本)。每台都运行映像中的固件时退出代码为 0，有任何一台失败时为 1，一台也未找到时为 2。</translation>
+    </message>
+    <message>
+        <source>Option &apos;device&apos; has an empty item in &apos;%1&apos;.</source>
+        <translation>选项“device”的“%1”中有空项。</translation>
+    </message>
+    <message>
+        <source>Options &apos;all&apos; and &apos;device&apos; cannot be used together.</source>
+        <translation>选项“all”和“device”不能同时使用。</translation>
+    </message>
+    <message>
+        <source>Option &apos;%1&apos; cannot be used with &apos;%2&apos;.</source>
+        <translation>选项“%1”不能与“%2”同时使用。</translation>
+    </message>
+    <message>
+        <source>the run for this KX40T crashed</source>
+        <translation>此 KX40T 的运行崩溃了</translation>
+    </message>
+    <message>
+        <source>the run for this KX40T did not start: %1</source>
+        <translation>此 KX40T 的运行未能启动: %1</translation>
+    </message>
+    <message>
+        <source>the run for this KX40T ended with exit code %1 and no result</source>
+        <translation>此 KX40T 的运行以退出代码 %1 结束，没有结果</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 秒</translation>
+    </message>
+    <message>
+        <source>running</source>
+        <translation>运行中</translation>
+    </message>
+    <message>
+        <source>updated</source>
+        <translation>已更新</translation>
+    </message>
+    <message>
+        <source>current</source>
+        <translation>已是最新</translation>
+    </message>
+    <message>
+        <source>update available</source>
+        <translation>有可用更新</translation>
+    </message>
+    <message>
+        <source>stopped</source>
+        <translation>已停止</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>failed: %1</source>
+        <translation>失败: %1</translation>
+    </message>
+    <message>
+        <source>TIME</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>ended: %1</source>
+        <translation>已结束: %1</translation>
+    </message>
+    <message>
+        <source>versions read</source>
+        <translation>已读取版本</translation>
+    </message>
+    <message>
+        <source>waiting</source>
+        <translation>等待中</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>No KX40T matches &quot;%1&quot;; connected: %2.</source>
+        <translation>没有与“%1”匹配的 KX40T；已连接: %2。</translation>
     </message>
 </context>
 <context>

@@ -1,18 +1,25 @@
 // A run over several KX40Ts, without a device: its options, the exit code its units' ends give,
-// the replay of a unit's JSON events, the summary table and the three views of the units.
+// the replay of a unit's JSON events, the summary table and the three views of the units, and
+// the units' English texts shown in the user's language.
 
 #include "cli/CliOptions.h"
+#include "cli/CliTexts.h"
 #include "cli/EventReplay.h"
+#include "cli/EventText.h"
 #include "cli/ExitCode.h"
 #include "cli/JsonReporter.h"
 #include "cli/UnitsSession.h"
 #include "cli/UnitsSummary.h"
 #include "cli/UnitsView.h"
 #include "tests/ControlBytes.h"
+#include "texts/DeviceAdvice.h"
+#include "texts/UserTexts.h"
+#include "translations/TranslationResources.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTranslator>
 #include <QtTest>
 
 #include <cstdio>
@@ -102,6 +109,9 @@ private slots:
     void tableShowsEachUnit();
     void linesNameTheirUnit();
     void boardRewritesItsLines();
+    void unitTextsInTheLanguage_data();
+    void unitTextsInTheLanguage();
+    void resultWordsInBothForms();
 };
 
 void TestCliUnitsView::parse_data()
@@ -367,6 +377,129 @@ void TestCliUnitsView::boardRewritesItsLines()
     for (int i = 0; i < 2; ++i)
         QVERIFY2(last.value(i).size() <= width + 4, last.value(i).constData());  // \r, \x1b[K
     QVERIFY(last.value(3).startsWith("LOCATION"));
+}
+
+namespace {
+
+// German for the length of one test: the other tests read English.
+struct German {
+    German()
+    {
+        kx40tInitTranslations();
+        loaded = translator.load(QStringLiteral(":/i18n/kx40t_de.qm")) && QCoreApplication::installTranslator(&translator);
+    }
+    ~German() { QCoreApplication::removeTranslator(&translator); }
+    QString tr(const char* context, const char* source) const { return translator.translate(context, source); }
+    QTranslator translator;
+    bool loaded = false;
+};
+
+} // namespace
+
+void TestCliUnitsView::unitTextsInTheLanguage_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("shown");
+    QTranslator de;
+    kx40tInitTranslations();
+    QVERIFY(de.load(QStringLiteral(":/i18n/kx40t_de.qm")));
+    const auto tr = [&de](const char* context, const char* source) { return de.translate(context, source); };
+    const QString rule = QStringLiteral("/etc/udev/rules.d/70-kx40t-updater.rules");
+
+    QTest::newRow("status") << "starting" << QString::fromLatin1(messageTable[6]) << tr("UserTexts", messageTable[6]);
+    QTest::newRow("with a number") << "on-battery" << QString::fromLatin1(onBatteryText).arg(12)
+                                   << tr("UserTexts", onBatteryText).arg(12);
+    QTest::newRow("a text inside another") << "low-battery-ignored"
+                                           << QString::fromLatin1(lowBatteryIgnoredText)
+                                                  .arg(QString::fromLatin1(lowBatteryText).arg(5))
+                                           << tr("CommandLine", lowBatteryIgnoredText)
+                                                  .arg(tr("UserTexts", lowBatteryText).arg(5));
+    QTest::newRow("cause and remedy") << "no-permission"
+                                      << QString::fromLatin1(noPermissionCause) + QLatin1Char('\n')
+                                             + QString::fromLatin1(elsewhereRemedy).arg(rule)
+                                      << tr("UserTexts", noPermissionCause) + QLatin1Char('\n')
+                                             + tr("UserTexts", elsewhereRemedy).arg(rule);
+    QTest::newRow("same value twice") << "no-permission"
+                                      << QString::fromLatin1(noPermissionCause) + QLatin1Char('\n')
+                                             + QString::fromLatin1(noRuleRemedy).arg(QStringLiteral("a.rules"))
+                                      << tr("UserTexts", noPermissionCause) + QLatin1Char('\n')
+                                             + tr("UserTexts", noRuleRemedy).arg(QStringLiteral("a.rules"));
+    QTest::newRow("area names stay") << "update-available" << QStringLiteral("Update available: BOOT, MAIN")
+                                     << tr("CommandLine", updateAvailableText).arg(QStringLiteral("BOOT, MAIN"));
+    // Words from the device: a version that reads like a place holder, or like one of our texts.
+    QTest::newRow("a value like a place holder")
+        << "update-available" << QStringLiteral("Update available: %2")
+        << tr("CommandLine", updateAvailableText).replace(QStringLiteral("%1"), QStringLiteral("%2"));
+    QTest::newRow("a value like a text") << "update-available" << QStringLiteral("Update available: Rebooting...")
+                                         << tr("CommandLine", updateAvailableText).arg(QStringLiteral("Rebooting..."));
+    QTest::newRow("this program's own") << "" << unitNoResultText(3)
+                                        << tr("CommandLine", "the run for this KX40T ended with exit code %1 and no result")
+                                               .arg(3);
+    QTest::newRow("a failed step") << "" << QStringLiteral("data block transfer failed")
+                                   << tr("CommandLine", stepFailedText).arg(tr("RequestNames", "data block transfer"));
+    QTest::newRow("a failed step and why")
+        << "" << QStringLiteral("port search failed: the interface was not found again")
+        << tr("CommandLine", stepFailedBecauseText)
+               .arg(tr("RequestNames", "port search"), tr("CommandLine", notFoundAgainText));
+    // The device's version and the area names as they are, the words around them translated.
+    QTest::newRow("not as the image after the restart")
+        << "" << QStringLiteral("after the restart: BOOT not reported; MAIN reports V1.0; x")
+        << tr("CommandLine", afterRestartText)
+               .arg(tr("CommandLine", areaNotReportedText).arg(QStringLiteral("BOOT")) + QStringLiteral("; ")
+                    + tr("CommandLine", areaReportsText).arg(QStringLiteral("MAIN"), QStringLiteral("V1.0; x")));
+    QTest::newRow("a step of another version") << "" << QStringLiteral("frobnication failed")
+                                               << tr("CommandLine", stepFailedText).arg(QStringLiteral("frobnication"));
+    // What a run of another version may say: as it came.
+    QTest::newRow("unknown id") << "something-new" << QString::fromLatin1(messageTable[6])
+                                << QString::fromLatin1(messageTable[6]);
+    QTest::newRow("other wording") << "starting" << QStringLiteral("Starting now") << QStringLiteral("Starting now");
+    QTest::newRow("half a composite") << "no-permission" << QString::fromLatin1(noPermissionCause)
+                                      << QString::fromLatin1(noPermissionCause);
+    QTest::newRow("no id, not ours") << "" << QString::fromLatin1(messageTable[6]) << QString::fromLatin1(messageTable[6]);
+    QTest::newRow("empty") << "starting" << QString() << QString();
+}
+
+void TestCliUnitsView::unitTextsInTheLanguage()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, english);
+    QFETCH(QString, shown);
+    const German german;
+    QVERIFY(german.loaded);
+    QCOMPARE(shownEventText(id, english), shown);
+}
+
+// The summary keeps the English words scripts read; the table and lines show the language's.
+void TestCliUnitsView::resultWordsInBothForms()
+{
+    UnitSummary available = unit(QStringLiteral("sim-1"), QString(), ExitCode::UpdateAvailable,
+                                 QStringLiteral("update-available"), QStringLiteral("Update available: BOOT"));
+    available.messageId = QStringLiteral("update-available");
+    UnitSummary failed = unit(QStringLiteral("sim-2"), QString(), ExitCode::UpdateFailed, QStringLiteral("failed"),
+                              QString::fromLatin1(messageTable[4]));
+    failed.messageId = QStringLiteral("update-failed");
+    const UnitSummary updated = unit(QStringLiteral("sim-3"), QString(), ExitCode::Ok, QStringLiteral("updated"));
+
+    // English only: the table's word starts small.
+    QCOMPARE(shownUnitResultText(available), QStringLiteral("update available: BOOT"));
+
+    const German german;
+    QVERIFY(german.loaded);
+    QCOMPARE(unitResultText(available), QStringLiteral("update available: BOOT"));
+    QCOMPARE(shownUnitResultText(available), german.tr("CommandLine", updateAvailableText).arg(QStringLiteral("BOOT")));
+    const QString oneLineFailure = QString::fromLatin1(messageTable[4]).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QCOMPARE(unitResultText(failed), QStringLiteral("failed: ") + oneLineFailure.simplified());
+    QCOMPARE(shownUnitResultText(failed),
+             german.tr("CommandLine", "failed: %1")
+                 .arg(german.tr("UserTexts", messageTable[4]).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified()));
+    QCOMPARE(unitResultText(updated), QStringLiteral("updated"));
+    QCOMPARE(shownUnitResultText(updated), german.tr("CommandLine", "updated"));
+    // The summary event, which --json writes, stays English.
+    const QJsonObject summary = unitsSummaryEvent({available, failed, updated}, ExitCode::UpdateFailed);
+    const QJsonArray rows = summary.value(QLatin1String("units")).toArray();
+    QCOMPARE(rows.at(0).toObject().value(QLatin1String("result")).toString(), QStringLiteral("update available: BOOT"));
+    QCOMPARE(rows.at(2).toObject().value(QLatin1String("result")).toString(), QStringLiteral("updated"));
 }
 
 QTEST_GUILESS_MAIN(TestCliUnitsView)
