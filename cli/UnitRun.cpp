@@ -102,7 +102,7 @@ void UnitRun::take(const QJsonObject& unitEvent)
         m_writing = false;
     }
     noteUnitEvent(&m_summary, unitEvent);
-    emit event(unitEvent);
+    emit eventReceived(unitEvent);
 }
 
 void UnitRun::onFinished(int exitCode, QProcess::ExitStatus status)

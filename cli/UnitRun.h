@@ -34,7 +34,7 @@ public:
 
 signals:
     // One event of the unit's run, as its JSON output gave it.
-    void event(const QJsonObject& event);
+    void eventReceived(const QJsonObject& event);
     // One line the unit's run wrote on its standard error.
     void errorLine(const QString& line);
     // The unit's process is over; summary() is final.

@@ -51,7 +51,7 @@ void UnitsSession::start()
     for (size_t i = 0; i < runs.size(); ++i) {
         UnitRun* run = runs[i].get();
         const int index = int(i);
-        connect(run, &UnitRun::event, this, [this, index](const QJsonObject& e) {
+        connect(run, &UnitRun::eventReceived, this, [this, index](const QJsonObject& e) {
             // This program's one notice stands for every unit's refusal of the same signal.
             if (!options.json && e.value(QLatin1String("event")).toString() == QLatin1String("notice")
                 && e.value(QLatin1String("text")).toString() == QLatin1String(messageTable[14]))
