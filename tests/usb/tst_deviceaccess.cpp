@@ -157,9 +157,9 @@ void TestDeviceAccess::installedRule()
         folders << root.filePath(QLatin1String(name));
         QVERIFY(QDir().mkpath(folders.last()));
     }
-    for (const QString& spec : files) {
-        const QString path = root.filePath(spec.section(QLatin1Char(':'), 0, 0)) + QLatin1Char('/') + kRule;
-        const QString content = spec.section(QLatin1Char(':'), 1);
+    for (const QString& folderAndContent : files) {
+        const QString path = root.filePath(folderAndContent.section(QLatin1Char(':'), 0, 0)) + QLatin1Char('/') + kRule;
+        const QString content = folderAndContent.section(QLatin1Char(':'), 1);
         if (content.startsWith(QLatin1String("->"))) {
             QVERIFY(QFile::link(content.mid(2), path));
         } else {
